@@ -1,0 +1,1 @@
+// Placeholder translation unit for a phase library that has no sources yet.
