@@ -1,6 +1,7 @@
 // CompilerStartup: the explicit, ordered initialisation of kavo's static state.
 #include "CompilerStartup.h"
 
+#include "MessageCatalog.h"
 #include "Name.h"
 #include "SlotObject.h"
 
@@ -13,6 +14,8 @@ void CompilerStartup::initStatics() {
     // The slot registry and the name pool come first: every later table holds names.
     SlotObject::initStatics();
     Name::initStatics();
+    // The message catalogue, localised from KAVO.properties unless user.language is "en".
+    MessageCatalog::initStatics();
 }
 
 }  // namespace kavo
