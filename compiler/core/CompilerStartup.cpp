@@ -2,6 +2,7 @@
 #include "CompilerStartup.h"
 
 #include "CompilerContext.h"
+#include "CompilerMain.h"
 #include "Console.h"
 #include "MessageCatalog.h"
 #include "Name.h"
@@ -21,6 +22,7 @@ void CompilerStartup::initStatics() {
     MessageCatalog::initStatics();
     // The single context with its options record.
     CompilerContext::initStatics();
+    CompilerMain::initStatics();
 }
 
 }  // namespace kavo
