@@ -76,6 +76,8 @@ TEST(SourceEncodingTest, DecodesLikeTheJdkForEveryAcceptedName) {
 }
 
 TEST(SourceEncodingTest, ResolveFollowsTheReadEncoding) {
+    const std::string savedRead = SourceEncoding::readEncoding();
+    const std::string savedWrite = SourceEncoding::writeEncoding();
     struct Case {
         const char* fileEncoding;
         std::optional<std::string> name;
@@ -95,7 +97,7 @@ TEST(SourceEncodingTest, ResolveFollowsTheReadEncoding) {
     SourceEncoding::initialize(std::nullopt, std::nullopt, "SJIS");
     EXPECT_EQ(SourceEncoding::readEncoding(), "8859_1");
     EXPECT_EQ(SourceEncoding::writeEncoding(), "SJIS");
-    SourceEncoding::initialize(std::nullopt, std::nullopt, std::nullopt);
+    SourceEncoding::initialize(std::nullopt, savedRead, savedWrite);
 }
 
 TEST(SourceEncodingTest, NoEncodingKeepsTheBytesAndAnExplicitOneEscapes) {
