@@ -50,7 +50,8 @@ void BitVector::unite(const BitVector& other) {
 std::string BitVector::toString() const {
     std::string s;
     s.reserve(words.size() * 32);
-    for (size_t b = 0; b < words.size() * 32; ++b) s += ((words[b / 32] >> (b % 32)) & 1u) ? '1' : '0';
+    for (size_t b = 0; b < words.size() * 32; ++b)
+        s += ((words[b / 32] >> (b % 32)) & 1u) ? '1' : '0';
     return s;
 }
 

@@ -8,7 +8,7 @@
 namespace kavo {
 
 class BitVector {
-public:
+  public:
     // Bit b is bit b % 32 of words[b / 32]; the array grows to exactly the words needed.
     std::vector<uint32_t> words;
 
@@ -28,7 +28,7 @@ public:
     // Bits 0 .. words*32-1 as '1' and '0'.
     std::string toString() const;
 
-private:
+  private:
     void growTo(size_t n);
 };
 

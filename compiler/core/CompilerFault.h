@@ -1,4 +1,5 @@
-// CompilerFault: the compiler's internal-error exception, carrying a short text that names the failed step.
+// CompilerFault: the compiler's internal-error exception, carrying a short text that names the
+// failed step.
 #pragma once
 
 #include <stdexcept>
@@ -7,7 +8,7 @@
 namespace kavo {
 
 class CompilerFault : public std::runtime_error {
-public:
+  public:
     CompilerFault() : std::runtime_error("") {}
     explicit CompilerFault(const std::string& text) : std::runtime_error(text) {}
 };

@@ -1,7 +1,10 @@
 // CompilerStartup: the explicit, ordered initialisation of kavo's static state.
 #include "CompilerStartup.h"
 
+#include "CompilerUtil.h"
+#include "MethodSymbol.h"
 #include "Name.h"
+#include "Scope.h"
 #include "SlotObject.h"
 
 namespace kavo {
@@ -13,6 +16,11 @@ void CompilerStartup::initStatics() {
     // The slot registry and the name pool come first: every later table holds names.
     SlotObject::initStatics();
     Name::initStatics();
+    // Predefined names of the utilities and symbols, and the scope tables' end marker.
+    CompilerUtil::init();
+    Symbol::init();
+    MethodSymbol::init();
+    Scope::init();
 }
 
 }  // namespace kavo

@@ -9,14 +9,14 @@ namespace kavo {
 class Name;
 
 class CompilerUtil {
-public:
+  public:
     // Predefined interned names, made by init().
-    static Name* initName;       // "<init>"
-    static Name* clinitName;     // "<clinit>"
-    static Name* thisName;       // "this"
-    static Name* superName;      // "super"
-    static Name* className;      // "class"
-    static Name* errorName;      // "<error>"
+    static Name* initName;         // "<init>"
+    static Name* clinitName;       // "<clinit>"
+    static Name* thisName;         // "this"
+    static Name* superName;        // "super"
+    static Name* className;        // "class"
+    static Name* errorName;        // "<error>"
     static Name* evalSupportName;  // "tessaly.compiler.loader.EvalSupport"
 
     // Interns the predefined names; needs the name pool. Safe to call again.

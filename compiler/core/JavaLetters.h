@@ -16,7 +16,11 @@ extern const int kLetterRangeCount;
 
 // The class of a code unit: 3 start and part, 1 part only, 0 neither.
 int classify(char16_t c);
-inline bool isJavaLetter(char16_t c) { return classify(c) == 3; }
-inline bool isJavaLetterOrDigit(char16_t c) { return classify(c) != 0; }
+inline bool isJavaLetter(char16_t c) {
+    return classify(c) == 3;
+}
+inline bool isJavaLetterOrDigit(char16_t c) {
+    return classify(c) != 0;
+}
 
 }  // namespace kavo::JavaLetters

@@ -23,8 +23,12 @@ int64_t d2l(double d) {
     return static_cast<int64_t>(d);
 }
 
-double drem(double a, double b) { return std::fmod(a, b); }
-float frem(float a, float b) { return std::fmod(a, b); }
+double drem(double a, double b) {
+    return std::fmod(a, b);
+}
+float frem(float a, float b) {
+    return std::fmod(a, b);
+}
 
 uint32_t floatBits(float f) {
     uint32_t b;
@@ -49,7 +53,9 @@ double doubleFromBits(uint64_t b) {
 
 namespace {
 
-std::u16string widen(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string widen(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 // Splits a scientific text "d.ddde+XX" into its digits and decimal exponent.
 void splitScientific(std::string_view s, std::string& digits, int& exponent) {
@@ -97,7 +103,8 @@ std::string javaText(F v) {
         if (e >= 0) {
             std::string ip = digits.substr(0, std::min<size_t>(digits.size(), e + 1));
             while (static_cast<int>(ip.size()) < e + 1) ip += '0';
-            std::string fp = digits.size() > static_cast<size_t>(e + 1) ? digits.substr(e + 1) : "0";
+            std::string fp =
+                digits.size() > static_cast<size_t>(e + 1) ? digits.substr(e + 1) : "0";
             out += ip + "." + fp;
         } else {
             out += "0." + std::string(-e - 1, '0') + digits;
@@ -111,11 +118,23 @@ std::string javaText(F v) {
 
 }  // namespace
 
-std::u16string intText(int32_t v) { return widen(std::to_string(v)); }
-std::u16string longText(int64_t v) { return widen(std::to_string(v)); }
-std::string floatAscii(float f) { return javaText<float>(f); }
-std::string doubleAscii(double d) { return javaText<double>(d); }
-std::u16string floatText(float f) { return widen(floatAscii(f)); }
-std::u16string doubleText(double d) { return widen(doubleAscii(d)); }
+std::u16string intText(int32_t v) {
+    return widen(std::to_string(v));
+}
+std::u16string longText(int64_t v) {
+    return widen(std::to_string(v));
+}
+std::string floatAscii(float f) {
+    return javaText<float>(f);
+}
+std::string doubleAscii(double d) {
+    return javaText<double>(d);
+}
+std::u16string floatText(float f) {
+    return widen(floatAscii(f));
+}
+std::u16string doubleText(double d) {
+    return widen(doubleAscii(d));
+}
 
 }  // namespace kavo::JavaNumbers

@@ -20,7 +20,8 @@ ObjectBuffer::ObjectBuffer(std::vector<void*>&& array) : items(std::move(array))
 }
 
 void ObjectBuffer::add(void* element) {
-    if (count == static_cast<int>(items.size())) items.resize(std::max<size_t>(1, items.size() * 2), nullptr);
+    if (count == static_cast<int>(items.size()))
+        items.resize(std::max<size_t>(1, items.size() * 2), nullptr);
     items[count++] = element;
 }
 

@@ -8,7 +8,7 @@
 namespace kavo {
 
 class ObjectBuffer {
-public:
+  public:
     KAVO_RUN_LIFETIME
 
     static constexpr int kInitialCapacity = 32;

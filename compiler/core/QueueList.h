@@ -6,7 +6,7 @@
 namespace kavo {
 
 class QueueList {
-public:
+  public:
     ListNode* head = nullptr;
     ListNode* tail = nullptr;
 

@@ -29,7 +29,7 @@ void* RunArena::allocate(std::size_t size) {
     size = (size + kAlign - 1) & ~(kAlign - 1);
     if (size > s.left) {
         std::size_t chunk = size > kChunkSize ? size : kChunkSize;
-        char* block = static_cast<char*>(::operator new(chunk, std::align_val_t{kAlign}));
+        char* block = static_cast<char*>(::operator new (chunk, std::align_val_t{kAlign}));
         s.chunks.push_back(block);
         s.cursor = block;
         s.left = chunk;

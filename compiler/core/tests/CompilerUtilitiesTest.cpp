@@ -13,7 +13,9 @@
 using namespace kavo;
 
 namespace {
-void* obj(intptr_t i) { return reinterpret_cast<void*>(i); }
+void* obj(intptr_t i) {
+    return reinterpret_cast<void*>(i);
+}
 }  // namespace
 
 TEST(ObjectBufferTest, FullBufferAnswersItsOwnArray) {
@@ -140,7 +142,8 @@ TEST(CompilerUtilTest, SortsAgreeWithStdSortOnRandomKeys) {
         for (int i = 0; i < n; ++i) EXPECT_EQ(orig[par[i]], keys[i]);
 
         std::vector<char16_t> chars(n);
-        for (auto& c : chars) c = static_cast<char16_t>(rng() % 3 == 0 ? 0xFFF0 + rng() % 10 : rng() % 300);
+        for (auto& c : chars)
+            c = static_cast<char16_t>(rng() % 3 == 0 ? 0xFFF0 + rng() % 10 : rng() % 300);
         std::vector<char16_t> origChars = chars;
         std::vector<int> perm = CompilerUtil::sortedIndexesOfChars(chars.data(), n);
         for (int i = 0; i < n; ++i) EXPECT_EQ(origChars[perm[i]], chars[i]);

@@ -13,9 +13,13 @@ using namespace kavo::JavaNumbers;
 
 namespace {
 
-std::string tablePath() { return std::string(KAVO_TEST_DATA) + "/front/numbers.txt"; }
+std::string tablePath() {
+    return std::string(KAVO_TEST_DATA) + "/front/numbers.txt";
+}
 
-uint64_t hex(const std::string& s) { return std::strtoull(s.c_str(), nullptr, 16); }
+uint64_t hex(const std::string& s) {
+    return std::strtoull(s.c_str(), nullptr, 16);
+}
 
 }  // namespace
 
@@ -59,8 +63,9 @@ TEST(JavaNumbersTest, MatchesJdkTable) {
             long long x, y, q, r, shl, shr, ushr, mul, add, sub;
             f >> x >> y >> q >> r >> shl >> shr >> ushr >> mul >> add >> sub;
             int32_t a = static_cast<int32_t>(x), b = static_cast<int32_t>(y);
-            bool ok = idiv(a, b) == q && irem(a, b) == r && ishl(a, b) == shl && ishr(a, b) == shr &&
-                      iushr(a, b) == ushr && imul(a, b) == mul && iadd(a, b) == add && isub(a, b) == sub;
+            bool ok = idiv(a, b) == q && irem(a, b) == r && ishl(a, b) == shl &&
+                      ishr(a, b) == shr && iushr(a, b) == ushr && imul(a, b) == mul &&
+                      iadd(a, b) == add && isub(a, b) == sub;
             if (!ok && failures++ < 10) ADD_FAILURE() << line;
         } else if (kind == "L") {
             long long x, i, fb;
@@ -73,8 +78,8 @@ TEST(JavaNumbersTest, MatchesJdkTable) {
         } else if (kind == "LL") {
             long long x, y, q, r, shl, shr, ushr, mul;
             f >> x >> y >> q >> r >> shl >> shr >> ushr >> mul;
-            bool ok = JavaNumbers::ldiv(x, y) == q && lrem(x, y) == r && lshl(x, y) == shl && lshr(x, y) == shr &&
-                      lushr(x, y) == ushr && lmul(x, y) == mul;
+            bool ok = JavaNumbers::ldiv(x, y) == q && lrem(x, y) == r && lshl(x, y) == shl &&
+                      lshr(x, y) == shr && lushr(x, y) == ushr && lmul(x, y) == mul;
             if (!ok && failures++ < 10) ADD_FAILURE() << line;
         } else {
             FAIL() << "bad row " << line;
