@@ -2,6 +2,7 @@
 #include "ClassSymbol.h"
 
 #include "ClassNaming.h"
+#include "CompilerContext.h"
 #include "Name.h"
 #include "Scope.h"
 #include "Type.h"
@@ -55,7 +56,7 @@ ClassSymbol* ClassSymbol::copy() {
 }
 
 bool ClassSymbol::isInnerInstanceClass() const {
-    if (!TypeEnvironment::firstRound) return false;
+    if (!CompilerContext::instance().options.firstRound) return false;
     if (!owner || owner->kind == SymbolKinds::kPackage || (flags & SymbolFlags::kStatic))
         return false;
     ClassNaming* record = ClassNaming::find(qualifiedName);

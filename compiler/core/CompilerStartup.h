@@ -4,7 +4,7 @@
 namespace kavo {
 
 class CompilerStartup {
-public:
+  public:
     // Runs each class's initialisation in the compiler's fixed order; later calls do nothing.
     static void initStatics();
 };

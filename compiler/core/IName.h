@@ -8,7 +8,7 @@
 namespace kavo {
 
 class IName {
-public:
+  public:
     virtual ~IName() = default;
     virtual void copyBytes(uint8_t* target, size_t targetOffset) const = 0;
     virtual std::vector<uint8_t> getBytes() const = 0;

@@ -56,7 +56,12 @@ std::vector<uint8_t> escapesToUtf8(const uint8_t* p, size_t n) {
         uint8_t b = p[i];
         if (b == '\\' && i + 1 < n) {
             uint8_t e = p[i + 1];
-            int control = e == 'b' ? 8 : e == 'f' ? 12 : e == 'n' ? 10 : e == 'r' ? 13 : e == 't' ? 9 : -1;
+            int control = e == 'b'   ? 8
+                          : e == 'f' ? 12
+                          : e == 'n' ? 10
+                          : e == 'r' ? 13
+                          : e == 't' ? 9
+                                     : -1;
             if (control >= 0) {
                 out.push_back(static_cast<uint8_t>(control));
                 i += 2;
@@ -104,7 +109,8 @@ std::u16string utf8ToText(const uint8_t* p, size_t n) {
         } else {
             uint32_t c1 = i < n ? p[i++] : 0;
             uint32_t c2 = i < n ? p[i++] : 0;
-            out.push_back(static_cast<char16_t>(((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F)));
+            out.push_back(
+                static_cast<char16_t>(((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F)));
         }
     }
     return out;
@@ -120,9 +126,15 @@ void Name::initStatics() {
     pool->dotJava = internByteArray(std::string_view(".java"));
 }
 
-Name* Name::dotJava() { return thePool().dotJava; }
-size_t Name::poolFill() { return thePool().fill; }
-size_t Name::poolSize() { return thePool().bytes.size(); }
+Name* Name::dotJava() {
+    return thePool().dotJava;
+}
+size_t Name::poolFill() {
+    return thePool().fill;
+}
+size_t Name::poolSize() {
+    return thePool().bytes.size();
+}
 
 int32_t Name::hashBytes(const uint8_t* bytes, size_t offset, size_t length) {
     uint32_t h = 0;
@@ -143,7 +155,8 @@ Name* Name::internBytes(const uint8_t* bytes, size_t offset, size_t length) {
             return n;
         }
     }
-    if (p.fill + length + 1 > static_cast<size_t>(INT32_MAX)) throw std::length_error("name pool full");
+    if (p.fill + length + 1 > static_cast<size_t>(INT32_MAX))
+        throw std::length_error("name pool full");
     // Copy first: the source may point into the pool itself (substring, join).
     std::vector<uint8_t> copy(src, src + length);
     size_t size = p.bytes.size();
@@ -184,15 +197,21 @@ Name* Name::joinAll(std::span<Name* const> names) {
     NamePool& p = thePool();
     std::vector<uint8_t> all;
     for (const Name* n : names) {
-        all.insert(all.end(), p.bytes.begin() + n->offset_, p.bytes.begin() + n->offset_ + n->length_);
+        all.insert(all.end(), p.bytes.begin() + n->offset_,
+                   p.bytes.begin() + n->offset_ + n->length_);
     }
     return internBytes(all.data(), 0, all.size());
 }
 
-int32_t Name::hash() const { return hashBytes(thePool().bytes.data(), static_cast<size_t>(offset_), static_cast<size_t>(length_)); }
+int32_t Name::hash() const {
+    return hashBytes(thePool().bytes.data(), static_cast<size_t>(offset_),
+                     static_cast<size_t>(length_));
+}
 
 void Name::copyBytes(uint8_t* target, size_t targetOffset) const {
-    if (length_ > 0) std::memcpy(target + targetOffset, thePool().bytes.data() + offset_, static_cast<size_t>(length_));
+    if (length_ > 0)
+        std::memcpy(target + targetOffset, thePool().bytes.data() + offset_,
+                    static_cast<size_t>(length_));
 }
 
 std::vector<uint8_t> Name::getBytes() const {
@@ -213,14 +232,21 @@ std::vector<uint8_t> Name::toEscapedBytes() const {
     static const char kHex[] = "0123456789ABCDEF";
     std::vector<uint8_t> out;
     for (char16_t c : toString()) {
-        const char* esc = c == 8 ? "\\b" : c == 9 ? "\\t" : c == 10 ? "\\n" : c == 12 ? "\\f" : c == 13 ? "\\r" : c == '\\' ? "\\\\" : nullptr;
+        const char* esc = c == 8      ? "\\b"
+                          : c == 9    ? "\\t"
+                          : c == 10   ? "\\n"
+                          : c == 12   ? "\\f"
+                          : c == 13   ? "\\r"
+                          : c == '\\' ? "\\\\"
+                                      : nullptr;
         if (esc != nullptr) {
             out.push_back(static_cast<uint8_t>(esc[0]));
             out.push_back(static_cast<uint8_t>(esc[1]));
         } else if (c < 32 || c >= 128) {
             out.push_back('\\');
             out.push_back('u');
-            for (int shift = 12; shift >= 0; shift -= 4) out.push_back(static_cast<uint8_t>(kHex[(c >> shift) & 0xF]));
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out.push_back(static_cast<uint8_t>(kHex[(c >> shift) & 0xF]));
         } else {
             out.push_back(static_cast<uint8_t>(c));
         }
@@ -263,7 +289,8 @@ bool Name::endsWith(const Name* other) const {
 Name* Name::substring(int32_t start, int32_t end) const {
     if (start < 0 || start > length_ || end > length_) throw std::out_of_range("Name::substring");
     if (end < start) end = start;
-    return internBytes(thePool().bytes.data(), static_cast<size_t>(offset_ + start), static_cast<size_t>(end - start));
+    return internBytes(thePool().bytes.data(), static_cast<size_t>(offset_ + start),
+                       static_cast<size_t>(end - start));
 }
 
 Name* Name::join(const Name* other) const {

@@ -15,7 +15,7 @@ namespace kavo {
 // Two names with the same bytes are the same object: compare names by pointer.
 // Names are immortal; the pool only grows.
 class Name : public SlotObject, public IName {
-public:
+  public:
     static constexpr int32_t kBuckets = 16384;
     static constexpr size_t kInitialPoolSize = 65536;
 
@@ -63,7 +63,7 @@ public:
     // case) and begins there or after a path separator: Foo matches src\foo.JAVA, not MyFoo.java.
     bool matchesFileName(const Name* fileName) const;
 
-private:
+  private:
     Name(int32_t offset, int32_t length) : offset_(offset), length_(length) {}
 
     int32_t offset_;

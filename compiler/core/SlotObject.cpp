@@ -33,7 +33,9 @@ void SlotObject::initStatics() {
     registry->pages[0] = std::make_unique<Page>();
 }
 
-int32_t SlotObject::registeredCount() { return reg().count; }
+int32_t SlotObject::registeredCount() {
+    return reg().count;
+}
 
 void SlotObject::setSlot(int32_t value) {
     Registry& r = reg();
@@ -46,7 +48,9 @@ void SlotObject::setSlot(int32_t value) {
     r.count = k + 1;
 }
 
-void SlotObject::clearSlot() { slot_ = 0; }
+void SlotObject::clearSlot() {
+    slot_ = 0;
+}
 
 void SlotObject::resetAllSlots() {
     Registry& r = reg();

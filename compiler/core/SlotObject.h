@@ -8,7 +8,7 @@ namespace kavo {
 // Every object whose slot is set is remembered in a process-wide registry, so that
 // resetAllSlots can clear them all (newest first) after each generated class.
 class SlotObject {
-public:
+  public:
     SlotObject() = default;
     virtual ~SlotObject() = default;
     SlotObject(const SlotObject&) = delete;
@@ -30,7 +30,7 @@ public:
     static constexpr int32_t kPageSize = 16384;
     static constexpr int32_t kPageCount = 16384;
 
-private:
+  private:
     int32_t slot_ = 0;
 };
 

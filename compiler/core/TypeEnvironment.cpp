@@ -14,7 +14,6 @@ Scope* TypeEnvironment::emptyScope = nullptr;
 Type* TypeEnvironment::anyType = nullptr;
 Type* TypeEnvironment::anythingType = nullptr;
 std::unordered_map<Name*, ClassNaming*> TypeEnvironment::nestedClasses;
-bool TypeEnvironment::firstRound = false;
 
 void TypeEnvironment::reset() {
     for (int i = 0; i < TypeTags::kCount; ++i) {
@@ -25,7 +24,6 @@ void TypeEnvironment::reset() {
     arrayClassType = functionType = anyType = anythingType = nullptr;
     arrayMembers = emptyScope = nullptr;
     nestedClasses.clear();
-    firstRound = false;
 }
 
 }  // namespace kavo

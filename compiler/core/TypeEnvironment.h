@@ -29,8 +29,6 @@ struct TypeEnvironment {
     static Type* anythingType;            // "<anything>" (tag 19)
     // Nested-class records keyed by the nested class's full name.
     static std::unordered_map<Name*, ClassNaming*> nestedClasses;
-    // Set during the first round of a compile (before inner classes are flattened).
-    static bool firstRound;
 
     // Clears every field (the tables of unique types are kept).
     static void reset();

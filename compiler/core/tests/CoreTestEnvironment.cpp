@@ -6,7 +6,7 @@
 namespace {
 
 class CoreEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { kavo::CompilerStartup::initStatics(); }
 };
 

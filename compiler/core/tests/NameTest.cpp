@@ -8,7 +8,9 @@
 namespace kavo {
 namespace {
 
-std::string bytesOf(const Name* n) { return n->str(); }
+std::string bytesOf(const Name* n) {
+    return n->str();
+}
 
 // Expected bytes were written once by java.io.DataOutputStream.writeUTF (length prefix removed).
 struct Utf8Case {
@@ -71,7 +73,8 @@ TEST(Name, PoolGrowthKeepsOffsetsAndBytes) {
     size_t before = Name::poolSize();
     std::vector<Name*> made;
     for (int i = 0; Name::poolFill() <= before + 1000; ++i) {
-        made.push_back(Name::internByteArray("growth-name-" + std::to_string(i) + std::string(40, 'x')));
+        made.push_back(
+            Name::internByteArray("growth-name-" + std::to_string(i) + std::string(40, 'x')));
     }
     EXPECT_GT(Name::poolSize(), before);
     EXPECT_EQ(first->offset(), offset);
@@ -110,8 +113,8 @@ TEST(Name, InternSourceReadsUnicodeEscapes) {
     } cases[] = {
         {"caf\\u00e9", u"caf\u00e9"},
         {"a\\uuuu0041b", u"aAb"},
-        {"x\\u004", u"xu004"},   // too few digits: the backslash is dropped
-        {"x\\q", u"xq"},         // no such escape: the backslash is dropped
+        {"x\\u004", u"xu004"},  // too few digits: the backslash is dropped
+        {"x\\q", u"xq"},        // no such escape: the backslash is dropped
         {"t\\tt", u"t\tt"},
         {"\\u0000", std::u16string(1, u'\0')},
     };
@@ -138,14 +141,10 @@ TEST(Name, MatchesFileName) {
         const char* file;
         bool matches;
     } cases[] = {
-        {"Foo", "Foo.java", true},
-        {"Foo", "src\\foo.JAVA", backslashIsSeparator},
-        {"Foo", "a/Foo.java", true},
-        {"Foo", "MyFoo.java", false},
-        {"Foo", "Foo", false},
-        {"Foo", "Fo.java", false},
-        {"Foo", "x.y/Foo.java", true},
-        {"foo", "FOO.java", true},
+        {"Foo", "Foo.java", true},     {"Foo", "src\\foo.JAVA", backslashIsSeparator},
+        {"Foo", "a/Foo.java", true},   {"Foo", "MyFoo.java", false},
+        {"Foo", "Foo", false},         {"Foo", "Fo.java", false},
+        {"Foo", "x.y/Foo.java", true}, {"foo", "FOO.java", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Name::internByteArray(std::string_view(c.cls))

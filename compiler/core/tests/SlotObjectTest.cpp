@@ -11,7 +11,7 @@ namespace {
 
 // Records the order of clears and clears an extra field, as subclasses do.
 class Probe : public SlotObject {
-public:
+  public:
     explicit Probe(std::vector<int>* log, int id) : log_(log), id_(id) {}
     void clearSlot() override {
         SlotObject::clearSlot();
@@ -20,7 +20,7 @@ public:
     }
     int extra = 7;
 
-private:
+  private:
     std::vector<int>* log_;
     int id_;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ClassNaming.h"
+#include "CompilerContext.h"
 #include "CompilerFault.h"
 #include "FrontFixture.h"
 #include "MethodType.h"
@@ -41,12 +42,15 @@ TEST(SymbolsTest, QualifiedFlatAndSourceNames) {
     EXPECT_FALSE(inner->isInnerInstanceClass());  // package member
     ClassSymbol* member = ClassSymbol::newClassSymbol(1, nm("Inner"), outer);
     member->qualifiedName = flat;
+    bool& firstRound = CompilerContext::instance().options.firstRound;
+    bool saved = firstRound;
+    firstRound = false;
     EXPECT_FALSE(member->isInnerInstanceClass());  // only in the first round
-    TypeEnvironment::firstRound = true;
+    firstRound = true;
     EXPECT_TRUE(member->isInnerInstanceClass());
     TypeEnvironment::nestedClasses[flat]->flags = SymbolFlags::kStatic;
     EXPECT_FALSE(member->isInnerInstanceClass());
-    TypeEnvironment::firstRound = false;
+    firstRound = saved;
     TypeEnvironment::nestedClasses.erase(flat);
     EXPECT_EQ(str(p->toString()), "package p");
     EXPECT_EQ(str(f["Cloneable"]->typeSymbol->toString()), "interface java.lang.Cloneable");
