@@ -8,6 +8,7 @@
 #include "MethodSymbol.h"
 #include "Name.h"
 #include "Scope.h"
+#include "TreeFactory.h"
 #include "SlotObject.h"
 
 namespace kavo {
@@ -29,6 +30,7 @@ void CompilerStartup::initStatics() {
     Symbol::init();
     MethodSymbol::init();
     Scope::init();
+    TreeFactory::init();
 }
 
 }  // namespace kavo
