@@ -163,6 +163,28 @@ const Case kCases[] = {
 };
 // clang-format on
 
+// The opcode maps hold what the instruction set documents: 242 instructions, the 0x0F escape,
+// 11 prefixes and 2 undefined bytes in the one-byte map; 144 operand codes; 267 mnemonics.
+TEST(DisassemblerTables, MapsHaveTheDocumentedShape) {
+    using namespace dbk::instdesc;
+    const Tables& t = tables();
+    int counts[4] = {};
+    for (const OpcodeEntry& e : t.oneByte) counts[e.kind]++;
+    EXPECT_EQ(counts[EK_Instr], 242);
+    EXPECT_EQ(counts[EK_Escape], 1);
+    EXPECT_EQ(counts[EK_Prefix], 11);
+    EXPECT_EQ(counts[EK_Invalid], 2);
+    EXPECT_EQ(t.oneByte[0xD6].kind, EK_Invalid);
+    EXPECT_EQ(t.oneByte[0xF1].kind, EK_Invalid);
+    EXPECT_EQ(int(AK_Count), 144);
+    EXPECT_STREQ(mnemonic(kFirstMnemonic), "aaa");
+    EXPECT_STREQ(mnemonic(kMnemonicCount - 1), "fsetpm");
+    // Every row of the tables names a known mnemonic (an unknown name would read as "None").
+    for (const OpcodeEntry& e : t.twoByte) EXPECT_TRUE(e.kind == EK_Invalid || e.mnem != 0);
+    for (const auto& g : t.groups)
+        for (const OpcodeEntry& e : g) EXPECT_TRUE(e.kind == EK_Invalid || e.mnem != 0);
+}
+
 TEST(DisassemblerCases, TableOfEdgeCases) {
     for (const Case& c : kCases) {
         CodeBuffer d;
