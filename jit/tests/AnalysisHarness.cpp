@@ -2,6 +2,7 @@
 #include "AnalysisHarness.h"
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "JitFault.h"
@@ -30,7 +31,8 @@ std::string Line(const jit::JitCompileState& st, const jit::JitBlock* b) {
 }  // namespace
 
 std::string AnalysisRun::Block(int pc) const {
-    std::string prefix = std::to_string(pc) + " ";
+    std::string prefix = std::to_string(pc);
+    prefix += ' ';
     for (const std::string& b : blocks)
         if (b.compare(0, prefix.size(), prefix) == 0) return b;
     return {};
@@ -41,7 +43,7 @@ AnalysisRun Analyze(const jit::JitMethodView& view) {
     st->method = &view;
     AnalysisRun run;
     run.finished = jit::JitRunGuarded(jit::RunAnalysis, st.get(), &run.answer, &run.fault) != 0;
-    if (st->message) run.message = st->message;
+    if (st->message) run.message.assign(st->message, std::strlen(st->message));
     for (const jit::JitBlock* b = st->firstBlock; b; b = b->next)
         run.blocks.push_back(Line(*st, b));
     if (st->exitBlock.flags & jit::BLOCK_REACHED) run.blocks.push_back(Line(*st, &st->exitBlock));
@@ -59,10 +61,10 @@ AnalysisRun Analyze(const jit::JitMethodView& view) {
 
 HandMethod::HandMethod(std::vector<uint8_t> code, uint32_t maxStack, uint32_t maxLocals,
                        std::string descriptor, uint32_t access) {
-    cls.name = "app/Hand";
-    cls.sourceFile = "Hand.java";
+    cls.name.assign("app/Hand", 8);
+    cls.sourceFile.assign("Hand.java", 9);
     cls.pool.emplace_back();
-    method.name = "m";
+    method.name.assign(1, 'm');
     method.descriptor = std::move(descriptor);
     method.access = access;
     method.maxStack = maxStack;
@@ -75,8 +77,9 @@ const TestClass& CompiledClass(const std::string& name) {
     auto it = loaded.find(name);
     if (it == loaded.end()) {
         TestClass cls;
-        std::string path = std::string(JIT_TEST_CLASSES) + "/" + name + ".class";
-        if (!ReadClassFile(path, &cls)) cls.name = "<unreadable " + path + ">";
+        std::string path = JIT_TEST_CLASSES;
+        path.append("/").append(name).append(".class");
+        if (!ReadClassFile(path, &cls)) cls.name = path;  // names the file that failed
         it = loaded.emplace(name, std::move(cls)).first;
     }
     return it->second;
