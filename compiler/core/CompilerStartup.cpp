@@ -2,9 +2,13 @@
 #include "CompilerStartup.h"
 
 #include "CompilerContext.h"
+#include "CompilerUtil.h"
 #include "Console.h"
 #include "MessageCatalog.h"
+#include "MethodSymbol.h"
 #include "Name.h"
+#include "Scope.h"
+#include "TreeFactory.h"
 #include "SlotObject.h"
 
 namespace kavo {
@@ -21,6 +25,12 @@ void CompilerStartup::initStatics() {
     MessageCatalog::initStatics();
     // The single context with its options record.
     CompilerContext::initStatics();
+    // Predefined names of the utilities and symbols, and the scope tables' end marker.
+    CompilerUtil::init();
+    Symbol::init();
+    MethodSymbol::init();
+    Scope::init();
+    TreeFactory::init();
 }
 
 }  // namespace kavo

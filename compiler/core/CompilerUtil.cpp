@@ -4,8 +4,37 @@
 #include <utility>
 
 #include "CompilerFault.h"
+#include "Name.h"
 
 namespace kavo {
+
+Name* CompilerUtil::initName = nullptr;
+Name* CompilerUtil::clinitName = nullptr;
+Name* CompilerUtil::thisName = nullptr;
+Name* CompilerUtil::superName = nullptr;
+Name* CompilerUtil::className = nullptr;
+Name* CompilerUtil::errorName = nullptr;
+Name* CompilerUtil::evalSupportName = nullptr;
+
+void CompilerUtil::init() {
+    initName = Name::internByteArray("<init>");
+    clinitName = Name::internByteArray("<clinit>");
+    thisName = Name::internByteArray("this");
+    superName = Name::internByteArray("super");
+    className = Name::internByteArray("class");
+    errorName = Name::internByteArray("<error>");
+    evalSupportName = Name::internByteArray("tessaly.compiler.loader.EvalSupport");
+}
+
+Name* CompilerUtil::afterLastDot(Name* name) {
+    int dot = name->lastIndexOf('.');
+    return dot < 0 ? name : name->substring(dot + 1, name->length());
+}
+
+Name* CompilerUtil::beforeLastDot(Name* name) {
+    int dot = name->lastIndexOf('.');
+    return dot <= 0 ? nullptr : name->substring(0, dot);
+}
 
 void CompilerUtil::check(bool condition) {
     if (!condition) throw CompilerFault("assertion failed");
