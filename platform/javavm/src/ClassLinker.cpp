@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -343,6 +344,8 @@ ClassH* defineClass(Env* env, const std::string& name, const std::vector<uint8_t
   }
   r->state = VM_CLASS_LINKED;
   addToTable(cls);
+  if (gOptions.verbose)
+    std::fprintf(stderr, "[Loaded %s]\n", ExternalName(r->name).c_str());
   if (name == "java/lang/Class") {
     // Class handles made before java/lang/Class existed get their method table now.
     for (uint32_t i = 0; i < gClassCount; ++i)

@@ -8,8 +8,10 @@
 
 namespace vm {
 VmFrame* CallerFrame(VmFrame* frame, VmFrame* view);
+uint8_t* CompiledFramePc(VmFrame* frame);
 
 namespace {
+constexpr uint32_t compiledMark = 0xFFFFFFFE; // stack-trace pc of a frame running machine code
 Handle* fallbackNoClass;
 Handle* fallbackNoMemory;
 __thread int signalDepth;
@@ -100,7 +102,9 @@ void FillInStackTrace(Env* env, Handle* throwable) {
       continue;
     skipping = false;
     uint32_t pc = 0xFFFFFFFF;
-    if (!(m->access & (VM_ACC_NATIVE | VM_ACC_COMPILED)) && m->code && fr->lastPc)
+    if (m->access & VM_ACC_COMPILED)
+      pc = CompiledFramePc(fr) ? compiledMark : 0xFFFFFFFF;
+    else if (!(m->access & VM_ACC_NATIVE) && m->code && fr->lastPc)
       pc = fr->lastPc - static_cast<uint8_t*>(m->code);
     words.push_back(reinterpret_cast<uint32_t>(m));
     words.push_back(pc);
@@ -128,9 +132,11 @@ void PrintStackTrace(Env*, Handle* throwable) {
     Method* m = reinterpret_cast<Method*>(w[i]);
     VmClassRecord* r = rec(m->clazz);
     out += "\tat " + ExternalName(r->name) + "." + m->name + "(";
-    int line = w[i + 1] == 0xFFFFFFFF ? -1 : lineOf(m, w[i + 1]);
+    int line = w[i + 1] >= compiledMark ? -1 : lineOf(m, w[i + 1]);
     if (m->access & VM_ACC_NATIVE)
       out += "Native Method";
+    else if (w[i + 1] == compiledMark)
+      out += "Compiled Code";
     else if (r->sourceFile && line >= 0)
       out += std::string(r->sourceFile) + ":" + std::to_string(line);
     else

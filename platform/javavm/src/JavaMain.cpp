@@ -15,7 +15,7 @@ void SetCurrentStackReserve(uint32_t reserve);
 
 namespace {
 const char usage[] =
-    "Usage: java [-options] class [args...]\n"
+    "Usage: qesdbkjv [-options] class [args...]\n"
     "options:\n"
     "  -classpath <path>  folders and zip or jar archives, separated by ';'\n"
     "  -cp <path>         the same\n"

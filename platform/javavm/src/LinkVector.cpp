@@ -185,6 +185,14 @@ VmFrame* CallerFrame(VmFrame* frame, VmFrame* view) {
   return frame->previous;
 }
 
+// A compiled frame's pc as the JIT reports it, or null when it lies outside the method's code.
+uint8_t* CompiledFramePc(VmFrame* frame) {
+  if (!framePcHook)
+    return nullptr;
+  uint8_t* pc = framePcHook(frame);
+  return pcInMethodHook && pcInMethodHook(pc, frame->method) ? pc : nullptr;
+}
+
 bool LoadJit(const char* library) {
   HMODULE lib = LoadLibraryA(library);
   auto start = lib ? reinterpret_cast<void (*)(void**)>(reinterpret_cast<void*>(GetProcAddress(lib, "java_lang_Compiler_start"))) : nullptr;

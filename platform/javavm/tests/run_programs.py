@@ -3,6 +3,8 @@
 
 usage: run_programs.py <javac> <java> <wine-run> <qesdbkjv.exe> <core-classes> <work dir> <sources...>
 Standard output and the exit code must match; standard error (stack traces) is not compared.
+A program with a <Name>.expected file beside it (one using natives of our own) is compared with
+that file and exit code 0 instead of the JVM's run.
 """
 import os
 import subprocess
@@ -15,7 +17,8 @@ def winpath(path):
 
 def main():
     javac, java, wine_run, launcher, core, work = sys.argv[1:7]
-    sources = sys.argv[7:]
+    sources = [a for a in sys.argv[7:] if not a.startswith("--")]
+    options = ["-jit"] if "--jit" in sys.argv[7:] else []
     classes = os.path.join(work, "classes")
     os.makedirs(classes, exist_ok=True)
     subprocess.run([javac, "-source", "8", "-target", "8", "-XDstringConcat=inline", "-Xlint:-options",
@@ -23,8 +26,13 @@ def main():
     failures = 0
     for source in sources:
         name = os.path.splitext(os.path.basename(source))[0]
-        ref = subprocess.run([java, "-Xverify:all", "-cp", classes, name], capture_output=True, timeout=120)
-        got = subprocess.run([wine_run, launcher, "-classpath", winpath(classes), name],
+        expected = os.path.splitext(source)[0] + ".expected"
+        if os.path.exists(expected):
+            with open(expected, "rb") as f:
+                ref = subprocess.CompletedProcess([], 0, f.read(), b"")
+        else:
+            ref = subprocess.run([java, "-Xverify:all", "-cp", classes, name], capture_output=True, timeout=120)
+        got = subprocess.run([wine_run, launcher] + options + ["-classpath", winpath(classes), name],
                              capture_output=True, timeout=300)
         if ref.stdout == got.stdout and ref.returncode == got.returncode:
             print(f"ok   {name} ({len(ref.stdout.splitlines())} lines, exit {ref.returncode})")
