@@ -1,0 +1,49 @@
+// ClassSymbol: a class, interface or package with its supertypes, members and source file.
+#pragma once
+
+#include <vector>
+
+#include "Symbol.h"
+
+namespace kavo {
+
+class ConstantPoolBuilder;
+
+class ClassSymbol : public Symbol {
+  public:
+    // The qualified name (owner's full name, ".", name; the bare name in the unnamed package).
+    Name* qualifiedName;
+    ClassSymbol* superclass = nullptr;
+    std::vector<ClassSymbol*> interfaces;
+    Scope* members;
+    Name* sourceFileName = nullptr;
+    Name* sourcePath = nullptr;
+    ConstantPoolBuilder* constantPool = nullptr;
+    int32_t unitSymbol = 0;
+    int32_t vmtSymbol = 0;
+    Scope* referenced = nullptr;
+
+    ClassSymbol(int flags, int kind, Name* name, Type* type, Symbol* owner);
+
+    void clearSlot() override;
+    bool isObjectClass() const override;
+    bool inheritsFrom(ClassSymbol* c) const override;
+    Name* fullName() const override { return qualifiedName; }
+    std::u16string toString() const override;
+
+    // Same flags, kind, name, type, owner, supertypes, members and source; takes over the
+    // constant pool and the referenced-members scope.
+    ClassSymbol* copy();
+    bool isInnerInstanceClass() const;
+    // Records a member used from this class in the referenced-members scope (once).
+    void noteReference(Symbol* member);
+
+    // Kind class, the shared empty member scope, and a new class type of its own.
+    static ClassSymbol* newClassSymbol(int flags, Name* name, Symbol* owner);
+    // Kind package, flags 0, a package type.
+    static ClassSymbol* newPackageSymbol(Name* name, Symbol* owner);
+    // Flags 0, kind 0, no member scope.
+    static ClassSymbol* copyClassSymbol(Name* name, Symbol* owner);
+};
+
+}  // namespace kavo

@@ -1,0 +1,36 @@
+// CompilerStartup: the explicit, ordered initialisation of kavo's static state.
+#include "CompilerStartup.h"
+
+#include "CompilerContext.h"
+#include "CompilerUtil.h"
+#include "Console.h"
+#include "MessageCatalog.h"
+#include "MethodSymbol.h"
+#include "Name.h"
+#include "Scope.h"
+#include "TreeFactory.h"
+#include "SlotObject.h"
+
+namespace kavo {
+
+void CompilerStartup::initStatics() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Console::initStatics();
+    // The slot registry and the name pool come first: every later table holds names.
+    SlotObject::initStatics();
+    Name::initStatics();
+    // The message catalogue, localised from KAVO.properties unless user.language is "en".
+    MessageCatalog::initStatics();
+    // The single context with its options record.
+    CompilerContext::initStatics();
+    // Predefined names of the utilities and symbols, and the scope tables' end marker.
+    CompilerUtil::init();
+    Symbol::init();
+    MethodSymbol::init();
+    Scope::init();
+    TreeFactory::init();
+}
+
+}  // namespace kavo

@@ -1,0 +1,205 @@
+// FileEntry: whole-file reads and writes through C streams, directories through HostSystem.
+#include "FileEntry.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "Host.h"
+#include "HostSystem.h"
+
+namespace kavo {
+
+namespace {
+
+bool isSeparator(char c) {
+    return c == HostSystem::fileSeparator || (HostSystem::fileSeparator == '\\' && c == '/');
+}
+
+// Java-style text for a failed open: the path and the system's reason.
+IOFault openFailure(const std::string& path) {
+    return IOFault(path + " (" + std::strerror(errno) + ")");
+}
+
+}  // namespace
+
+FileEntry::FileEntry(const std::string& path) : file(normalize(path)) {}
+
+FileEntry::~FileEntry() {
+    close();
+}
+
+std::string FileEntry::normalize(const std::string& path) {
+    const char sep = HostSystem::fileSeparator;
+    std::string out;
+    out.reserve(path.size());
+    for (size_t i = 0; i < path.size(); i++) {
+        char c = isSeparator(path[i]) ? sep : path[i];
+        // Keep the leading pair of a network path on hosts that have them.
+        bool uncStart = sep == '\\' && i == 1 && out.size() == 1 && out[0] == sep;
+        if (c == sep && !out.empty() && out.back() == sep && !uncStart) continue;
+        out += c;
+    }
+    bool driveRoot = sep == '\\' && out.size() == 3 && out[1] == ':';
+    if (out.size() > 1 && out.back() == sep && !driveRoot) out.pop_back();
+    return out;
+}
+
+std::string FileEntry::join(const std::string& parent, const std::string& name) {
+    if (parent.empty()) return normalize(name);
+    return normalize(parent + HostSystem::fileSeparator + name);
+}
+
+std::string FileEntry::lastComponent(const std::string& path) {
+    size_t i = path.find_last_of(HostSystem::fileSeparator);
+    return i == std::string::npos ? path : path.substr(i + 1);
+}
+
+std::optional<std::string> FileEntry::parentOf(const std::string& path) {
+    size_t i = path.find_last_of(HostSystem::fileSeparator);
+    if (i == std::string::npos || i + 1 == path.size()) return std::nullopt;
+    if (i == 0) return path.substr(0, 1);
+    bool afterDrive = HostSystem::fileSeparator == '\\' && i == 2 && path[1] == ':';
+    return path.substr(0, afterDrive ? 3 : i);
+}
+
+std::string FileEntry::absolutePath(const std::string& path) {
+    if (HostSystem::isAbsolute(path)) return path;
+    return join(HostSystem::currentDirectory(), path);
+}
+
+bool FileEntry::equals(IStoreEntry& other) {
+    auto* f = dynamic_cast<FileEntry*>(&other);
+    return f && absolutePath(f->file) == absolutePath(file) && f->timeStamp() == timeStamp();
+}
+
+int32_t FileEntry::hashCode() {
+    return static_cast<int32_t>(static_cast<uint32_t>(textHash(absolutePath(file))) +
+                                static_cast<uint32_t>(timeStamp()));
+}
+
+std::string FileEntry::toString() {
+    return getCanonicalPath().value_or(file);
+}
+
+int64_t FileEntry::timeStamp() {
+    return Host::fileTimeStamp(file);
+}
+
+std::optional<std::string> FileEntry::getName() {
+    return lastComponent(file);
+}
+
+std::optional<std::string> FileEntry::getCanonicalPath() {
+    return HostSystem::canonicalPath(file);
+}
+
+std::optional<std::string> FileEntry::getParent() {
+    return parentOf(file);
+}
+
+bool FileEntry::exists() {
+    return input || output || HostSystem::fileKind(file) != HostSystem::FileKind::Missing;
+}
+
+bool FileEntry::isDirectory() {
+    return !input && !output && HostSystem::fileKind(file) == HostSystem::FileKind::Directory;
+}
+
+size_t FileEntry::openForReading() {
+    if (output) throw IOFault("read from output stream");
+    if (!input) {
+        if (HostSystem::fileKind(file) == HostSystem::FileKind::Directory) {
+            throw IOFault(file + " (Is a directory)");
+        }
+        input = std::fopen(file.c_str(), "rb");
+        if (!input) throw openFailure(file);
+    }
+    long here = std::ftell(input);
+    if (here < 0 || std::fseek(input, 0, SEEK_END) != 0) {
+        close();
+        throw IOFault("read error");
+    }
+    long end = std::ftell(input);
+    std::fseek(input, here, SEEK_SET);
+    if (end < here || end - here > INT32_MAX) {
+        close();
+        throw IOFault("read error");
+    }
+    return static_cast<size_t>(end - here);
+}
+
+std::optional<Bytes> FileEntry::readAll() {
+    size_t available = openForReading();
+    Bytes bytes(available);
+    size_t got = available ? std::fread(bytes.data(), 1, available, input) : 0;
+    close();
+    if (got < available) throw IOFault("incomplete read");
+    return bytes;
+}
+
+int32_t FileEntry::read(std::span<uint8_t> buffer) {
+    size_t available = openForReading();
+    size_t want = std::min(available, buffer.size());
+    size_t got = want ? std::fread(buffer.data(), 1, want, input) : 0;
+    close();
+    if (got < want) throw IOFault("incomplete read");
+    return static_cast<int32_t>(available);
+}
+
+void FileEntry::write(std::span<const uint8_t> bytes) {
+    if (input) throw IOFault("write to input stream");
+    if (!output) {
+        output = std::fopen(file.c_str(), "wb");
+        if (!output) throw openFailure(file);
+    }
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), output) == bytes.size();
+    ok = std::fflush(output) == 0 && ok;
+    int err = errno;
+    close();
+    if (!ok) throw IOFault(file + " (" + std::strerror(err) + ")");
+}
+
+std::optional<NameList> FileEntry::list() {
+    if (input || output) throw IOFault("not a directory");
+    return HostSystem::listDirectory(file);
+}
+
+StoreRef FileEntry::lookup(const std::string& name) {
+    std::string path = join(file, name);
+    if (HostSystem::fileKind(path) == HostSystem::FileKind::Missing) return nullptr;
+    return make(path);
+}
+
+StoreRef FileEntry::child(const std::string& name) {
+    return make(join(file, name));
+}
+
+StoreRef FileEntry::create(const std::string& name) {
+    std::string path = join(file, name);
+    // Renaming the file onto its own name gives an existing file that differs only in letter
+    // case the case asked for, on hosts that ignore case.
+    HostSystem::moveFile(path, path);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return nullptr;
+    auto entry = std::make_shared<FileEntry>(path);
+    entry->output = out;
+    return entry;
+}
+
+StoreRef FileEntry::createDirectory(const std::string& name) {
+    std::string path = join(file, name);
+    if (HostSystem::fileKind(path) != HostSystem::FileKind::Directory) {
+        HostSystem::makeDirectory(path);
+    }
+    return make(path);
+}
+
+void FileEntry::close() {
+    if (input) std::fclose(input);
+    input = nullptr;
+    if (output) std::fclose(output);
+    output = nullptr;
+}
+
+}  // namespace kavo

@@ -1,0 +1,58 @@
+// FileEntry: a store entry over a path of the file system, with lazily opened streams.
+#pragma once
+
+#include <cstdio>
+
+#include "IStoreEntry.h"
+
+namespace kavo {
+
+class FileEntry : public IStoreEntry {
+  public:
+    // An entry over the path (normalised to the host's separators), with no stream open.
+    explicit FileEntry(const std::string& path);
+    ~FileEntry() override;
+    FileEntry(const FileEntry&) = delete;
+    FileEntry& operator=(const FileEntry&) = delete;
+
+    static StoreRef make(const std::string& path) { return std::make_shared<FileEntry>(path); }
+
+    bool equals(IStoreEntry& other) override;
+    int32_t hashCode() override;
+    std::string toString() override;
+    int64_t timeStamp() override;
+    std::optional<std::string> getName() override;
+    std::optional<std::string> getPath() override { return file; }
+    std::optional<std::string> getCanonicalPath() override;
+    std::optional<std::string> getParent() override;
+    // True when a stream is open or the file exists.
+    bool exists();
+    bool isDirectory() override;
+    std::optional<Bytes> readAll() override;
+    int32_t read(std::span<uint8_t> buffer) override;
+    void write(std::span<const uint8_t> bytes) override;
+    std::optional<NameList> list() override;
+    StoreRef lookup(const std::string& name) override;
+    StoreRef child(const std::string& name) override;
+    StoreRef create(const std::string& name) override;
+    StoreRef createDirectory(const std::string& name) override;
+    void close() override;
+
+    // Path helpers shared by the stores (host separators, no duplicate or trailing separator).
+    static std::string normalize(const std::string& path);
+    static std::string join(const std::string& parent, const std::string& name);
+    static std::string lastComponent(const std::string& path);
+    static std::optional<std::string> parentOf(const std::string& path);
+    // The path made absolute with the current directory (compared as text by equals).
+    static std::string absolutePath(const std::string& path);
+
+  private:
+    // Opens the input stream when none is open and answers the bytes still available.
+    size_t openForReading();
+
+    std::string file;
+    std::FILE* input = nullptr;
+    std::FILE* output = nullptr;
+};
+
+}  // namespace kavo

@@ -1,0 +1,54 @@
+// The raw operating-system calls behind Host and the file stores: one POSIX and one Win32 body.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kavo {
+
+// Thin wrappers over the system calls; no conversions or rounding live here, so that every rule
+// above them is shared by both builds. File times are 100-nanosecond units since 1601-01-01.
+namespace HostSystem {
+
+// The file-name separator and the class-path separator of the host.
+extern const char fileSeparator;
+extern const char pathSeparator;
+
+// Last-write time (UTC) of an existing regular file, opened for reading with no sharing.
+std::optional<int64_t> fileLastWriteTime(const std::string& path);
+
+// UTC file time to local file time with the zone's current bias, as the system converts it.
+std::optional<int64_t> utcToLocalFileTime(int64_t utc);
+
+// The current local time as a file time.
+int64_t localNowFileTime();
+
+// An environment variable; none when it is not set (an empty value stays empty).
+std::optional<std::string> environment(const char* name);
+
+enum class FileKind { Missing, File, Directory };
+FileKind fileKind(const std::string& path);
+
+// Names in a directory without "." and ".."; none when it cannot be listed.
+std::optional<std::vector<std::string>> listDirectory(const std::string& path);
+
+// Makes one directory level; false when it could not be made.
+bool makeDirectory(const std::string& path);
+
+// Renames a file (also onto its own name in another letter case); false on failure.
+bool moveFile(const std::string& from, const std::string& to);
+
+// The process's current directory.
+std::string currentDirectory();
+
+// True when the path is absolute on this host.
+bool isAbsolute(const std::string& path);
+
+// The canonical form of a path (absolute, links and letter case resolved where the file
+// exists); none when the system cannot make one.
+std::optional<std::string> canonicalPath(const std::string& path);
+
+}  // namespace HostSystem
+}  // namespace kavo

@@ -1,0 +1,122 @@
+// POSIX body of HostSystem: stat, open, opendir, mkdir, rename, getcwd and the C library's zone.
+#ifndef _WIN32
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+
+#include "HostSystem.h"
+
+namespace kavo::HostSystem {
+
+const char fileSeparator = '/';
+const char pathSeparator = ':';
+
+namespace {
+
+// Seconds between 1601-01-01 and 1970-01-01.
+constexpr int64_t kEpochSeconds = 11644473600LL;
+
+// The zone's offset from UTC now, in seconds east.
+int64_t currentUtcOffset() {
+    time_t now = time(nullptr);
+    struct tm local;
+    if (!localtime_r(&now, &local)) return 0;
+    return local.tm_gmtoff;
+}
+
+int64_t toFileTime(int64_t seconds, int64_t nanoseconds) {
+    return (seconds + kEpochSeconds) * 10000000LL + nanoseconds / 100;
+}
+
+}  // namespace
+
+std::optional<int64_t> fileLastWriteTime(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    close(fd);
+    if (!ok) return std::nullopt;
+    return toFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}
+
+std::optional<int64_t> utcToLocalFileTime(int64_t utc) {
+    return utc + currentUtcOffset() * 10000000LL;
+}
+
+int64_t localNowFileTime() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    // The system clock's local time has millisecond resolution on the other host; keep that.
+    int64_t ns = ts.tv_nsec / 1000000 * 1000000;
+    return toFileTime(ts.tv_sec + currentUtcOffset(), ns);
+}
+
+std::optional<std::string> environment(const char* name) {
+    const char* v = getenv(name);
+    if (!v) return std::nullopt;
+    return std::string(v);
+}
+
+FileKind fileKind(const std::string& path) {
+    struct stat st;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return FileKind::Missing;
+    return S_ISDIR(st.st_mode) ? FileKind::Directory : FileKind::File;
+}
+
+std::optional<std::vector<std::string>> listDirectory(const std::string& path) {
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return std::nullopt;
+    std::vector<std::string> names;
+    while (struct dirent* e = readdir(dir)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(dir);
+    return names;
+}
+
+bool makeDirectory(const std::string& path) {
+    return mkdir(path.c_str(), 0777) == 0;
+}
+
+bool moveFile(const std::string& from, const std::string& to) {
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string currentDirectory() {
+    std::string buf(256, '\0');
+    while (!getcwd(buf.data(), buf.size())) {
+        if (buf.size() > (1u << 20)) return ".";
+        buf.resize(buf.size() * 2);
+    }
+    buf.resize(buf.find('\0'));
+    return buf;
+}
+
+bool isAbsolute(const std::string& path) {
+    return !path.empty() && path[0] == '/';
+}
+
+std::optional<std::string> canonicalPath(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p = isAbsolute(path) ? std::filesystem::path(path)
+                                               : std::filesystem::path(currentDirectory()) / path;
+    auto c = std::filesystem::weakly_canonical(p, ec);
+    if (ec) return std::nullopt;
+    std::string s = c.string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+}  // namespace kavo::HostSystem
+
+#endif

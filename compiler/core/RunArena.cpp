@@ -1,0 +1,43 @@
+// RunArena: chunked bump allocation for objects that live for the whole compiler run.
+#include "RunArena.h"
+
+#include <new>
+#include <vector>
+
+namespace kavo {
+
+namespace {
+
+constexpr std::size_t kChunkSize = 256 * 1024;
+constexpr std::size_t kAlign = 16;
+
+struct ArenaState {
+    std::vector<char*> chunks;  // keeps every chunk reachable until exit
+    char* cursor = nullptr;
+    std::size_t left = 0;
+};
+
+ArenaState& state() {
+    static ArenaState* s = new ArenaState();
+    return *s;
+}
+
+}  // namespace
+
+void* RunArena::allocate(std::size_t size) {
+    ArenaState& s = state();
+    size = (size + kAlign - 1) & ~(kAlign - 1);
+    if (size > s.left) {
+        std::size_t chunk = size > kChunkSize ? size : kChunkSize;
+        char* block = static_cast<char*>(::operator new (chunk, std::align_val_t{kAlign}));
+        s.chunks.push_back(block);
+        s.cursor = block;
+        s.left = chunk;
+    }
+    void* p = s.cursor;
+    s.cursor += size;
+    s.left -= size;
+    return p;
+}
+
+}  // namespace kavo

@@ -1,0 +1,23 @@
+// RunArena: memory for objects that live for the whole compiler run (types, symbols, scopes,
+// trees).
+#pragma once
+
+#include <cstddef>
+
+namespace kavo {
+
+// Objects of the compiler's long-lived families are allocated here and never freed one by one;
+// the memory stays reachable from the arena until the process ends.
+class RunArena {
+  public:
+    static void* allocate(std::size_t size);
+};
+
+}  // namespace kavo
+
+// Gives a class run-long allocation: `new` takes arena memory and `delete` is a no-op.
+#define KAVO_RUN_LIFETIME                         \
+    static void* operator new(std::size_t size) { \
+        return ::kavo::RunArena::allocate(size);  \
+    }                                             \
+    static void operator delete(void*) {}

@@ -1,0 +1,95 @@
+// Symbol: base of all definitions (package, class, method, variable); each is also its own scope
+// entry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "RunArena.h"
+#include "SlotObject.h"
+
+namespace kavo {
+
+class ClassSymbol;
+class Name;
+class Scope;
+class Type;
+
+namespace SymbolKinds {
+constexpr int kAlias = 0;
+constexpr int kPackage = 1;
+constexpr int kClass = 2;
+constexpr int kVariable = 4;
+constexpr int kMethod = 8;
+}  // namespace SymbolKinds
+
+namespace SymbolFlags {
+constexpr int kPublic = 1;
+constexpr int kPrivate = 2;
+constexpr int kProtected = 4;
+constexpr int kStatic = 8;
+constexpr int kFinal = 16;
+constexpr int kSynchronized = 32;
+constexpr int kVolatile = 64;
+constexpr int kTransient = 128;
+constexpr int kNative = 256;
+constexpr int kInterface = 512;
+constexpr int kAbstract = 1024;
+constexpr int kDeprecatedClassFile = 0x10000;
+constexpr int kDeprecated = 0x20000;
+constexpr int kSynthetic = 0x40000;
+constexpr int kUsedElsewhere = 0x80000;
+constexpr int kInitMethod = 0x100000;
+constexpr int kLocalClass = 0x400000;
+}  // namespace SymbolFlags
+
+class Symbol : public SlotObject {
+  public:
+    KAVO_RUN_LIFETIME
+
+    int flags;
+    int kind;
+    Name* name;
+    Type* type;
+    Symbol* owner;
+    int position = 0;
+    Symbol* origin;
+    Symbol* nextInBucket = nullptr;
+    Symbol* nextInScope = nullptr;
+    Scope* scope = nullptr;
+
+    Symbol(int flags, int kind, Name* name, Type* type, Symbol* owner);
+
+    virtual bool isObjectClass() const { return false; }
+    // The owner is a method, or a class that is itself local.
+    virtual bool isLocal() const;
+    // A new alias entry under that name whose origin is this symbol.
+    virtual Symbol* copyFor(Name* name);
+    virtual bool inheritsFrom(ClassSymbol* c) const;
+    // " in " + the owner's text; empty when the owner has no or an empty name.
+    virtual std::u16string ownerSuffix() const;
+    virtual Name* fullName() const;
+    virtual Symbol* enclosingClassOrPackage();
+    virtual ClassSymbol* topLevelClass();
+    // The next entry of this bucket that belongs to a scope and has this name; the table's end
+    // marker when none.
+    virtual Symbol* nextSameName();
+    virtual std::u16string toString() const;
+
+    // The name under the owner: owner's full name + "." + name (the name alone without a named
+    // owner).
+    static Name* qualify(Name* name, Symbol* owner);
+    // Index 0-10 of the lowest set modifier bit; 11 when none.
+    static int firstFlagBit(int flags);
+    static const char16_t* modName(int index);
+    // The texts of the set bits 0-15 in ascending order, each followed by " ".
+    static std::u16string flagNames(int flags);
+
+    // The interned names ".", "" and "java.lang.Object"; needs the name pool.
+    static void init();
+    static Name* dotName;
+    static Name* emptyName;
+    static Name* objectName;
+};
+
+}  // namespace kavo

@@ -1,0 +1,66 @@
+// Type: base of every type of the compiler (tag, type symbol, hash); basic, class and package
+// types.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "RunArena.h"
+#include "SlotObject.h"
+#include "TypeTags.h"
+
+namespace kavo {
+
+class ClassSymbol;
+class Name;
+class TypeList;
+
+class Type : public SlotObject {
+  public:
+    KAVO_RUN_LIFETIME
+
+    int tag;
+    ClassSymbol* typeSymbol;
+    int32_t hash;
+
+    Type(int tag, ClassSymbol* typeSymbol, int32_t hash);
+    // A type with its own class symbol (public, kind class, owned by the root package).
+    Type(int tag, Name* name);
+
+    // True exactly for constant types.
+    virtual bool isPrimitive() const { return false; }
+    // The constant converted to the type of another tag; only constants answer.
+    virtual Type* constantAs(int tag);
+    Type* asConstant() { return constantAs(tag); }
+    virtual bool subtype(Type* t);
+    virtual bool assignableTo(Type* t) { return subtype(t); }
+    virtual const std::vector<Type*>* argTypes() const { return nullptr; }
+    virtual Type* resultType() const { return nullptr; }
+    virtual TypeList* thrownTypes() const { return nullptr; }
+    virtual Type* elementType() const { return nullptr; }
+
+    // The class-file descriptor of the type.
+    virtual std::string typeSig() const;
+    // The type symbol's full name, or "?" without one.
+    virtual std::u16string toString() const;
+
+    // A basic type for the environment: registered under its tag, with its wrapper's full name
+    // ("java.lang." + wrapper) when one is given; its symbol shares the predefined members.
+    static Type* predefined(int tag, Name* name, const char16_t* wrapperName);
+    // A type for a class symbol, with the symbol's hash code.
+    static Type* forSymbol(int tag, ClassSymbol* symbol);
+
+    // Equal lengths and every a[i] a subtype of b[i].
+    static bool allSubtypes(const std::vector<Type*>& a, const std::vector<Type*>& b);
+    static bool sameInts(const std::vector<int32_t>& a, const std::vector<int32_t>& b);
+    // Tag 0, or an array or method type with such a part.
+    static bool hasErrorPart(Type* t);
+    static bool anyHasErrorPart(const std::vector<Type*>& types);
+
+    static bool isNumericTag(int tag) {
+        return tag >= TypeTags::kByte && tag <= TypeTags::kDouble && tag != 3;
+    }
+};
+
+}  // namespace kavo

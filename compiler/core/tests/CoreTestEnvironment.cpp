@@ -1,0 +1,15 @@
+// Test environment of kavo_core_tests: the compiler's static state, initialised once as kavo does.
+#include <gtest/gtest.h>
+
+#include "CompilerStartup.h"
+
+namespace {
+
+class CoreEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override { kavo::CompilerStartup::initStatics(); }
+};
+
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new CoreEnvironment);
+
+}  // namespace

@@ -1,0 +1,126 @@
+// Tests of FileEntry: whole reads and writes, stream-state errors, listing, equality, create.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "FileEntry.h"
+#include "HostSystem.h"
+#include "TestDirectory.h"
+
+using namespace kavo;
+
+namespace {
+
+std::string text(const std::optional<Bytes>& b) {
+    return b ? std::string(b->begin(), b->end()) : "<none>";
+}
+
+std::span<const uint8_t> span(const std::string& s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+}  // namespace
+
+TEST(FileEntryTest, ReadsWholeFilesAndEmptyOnes) {
+    test::TestDirectory dir;
+    FileEntry full(dir.write("A.java", "class A {}"));
+    EXPECT_EQ(text(full.readAll()), "class A {}");
+    EXPECT_EQ(text(full.readAll()), "class A {}");  // closed after each read, so it reads again
+    FileEntry empty(dir.write("E.java", ""));
+    EXPECT_EQ(text(empty.readAll()), "");
+
+    uint8_t small[4] = {0, 0, 0, 0};
+    EXPECT_EQ(full.read(small), 10);
+    EXPECT_EQ(std::string(small, small + 4), "clas");
+    uint8_t large[32] = {};
+    EXPECT_EQ(full.read(large), 10);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(large)), "class A {}");
+}
+
+TEST(FileEntryTest, FailuresCarryShortTexts) {
+    test::TestDirectory dir;
+    auto root = FileEntry::make(dir.path);
+    EXPECT_THROW(FileEntry(dir.file("missing")).readAll(), IOFault);
+    EXPECT_THROW(root->readAll(), IOFault);
+
+    auto out = root->create("B.class");
+    ASSERT_TRUE(out);
+    try {
+        out->readAll();
+        FAIL();
+    } catch (const IOFault& e) {
+        EXPECT_STREQ(e.what(), "read from output stream");
+    }
+    try {
+        out->list();
+        FAIL();
+    } catch (const IOFault& e) {
+        EXPECT_STREQ(e.what(), "not a directory");
+    }
+    out->write(span("CAFE"));
+    EXPECT_EQ(text(FileEntry(dir.file("B.class")).readAll()), "CAFE");
+}
+
+TEST(FileEntryTest, NamesAndParents) {
+    const char s = HostSystem::fileSeparator;
+    std::string path = std::string("a") + s + "b" + s + "C.java";
+    FileEntry e(path);
+    EXPECT_EQ(e.getPath(), path);
+    EXPECT_EQ(e.getName(), "C.java");
+    EXPECT_EQ(e.getParent(), std::string("a") + s + "b");
+    EXPECT_EQ(FileEntry("C.java").getParent(), std::nullopt);
+    EXPECT_EQ(FileEntry(std::string("a") + s + s + "b" + s).getPath(), std::string("a") + s + "b");
+    EXPECT_EQ(FileEntry::join("a", "b"), std::string("a") + s + "b");
+}
+
+TEST(FileEntryTest, ListsLooksUpAndMakesDirectories) {
+    test::TestDirectory dir;
+    dir.write("p/A.java", "");
+    dir.write("p/B.class", "");
+    auto root = FileEntry::make(dir.path);
+    auto p = root->lookup("p");
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->isDirectory());
+    auto names = *p->list();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (NameList{"A.java", "B.class"}));
+    EXPECT_EQ(root->lookup("q"), nullptr);
+    EXPECT_FALSE(root->child("q")->isDirectory());
+    EXPECT_EQ(FileEntry(dir.file("A.java")).list(), std::nullopt);
+
+    auto q = root->createDirectory("q");
+    EXPECT_TRUE(q->isDirectory());
+    EXPECT_TRUE(root->createDirectory("q")->isDirectory());
+    EXPECT_TRUE(root->lookup("q"));
+}
+
+TEST(FileEntryTest, EqualityComparesAbsolutePathTextAndStamp) {
+    test::TestDirectory dir;
+    dir.write("A.java", "x");
+    FileEntry a(dir.file("A.java")), b(dir.file("A.java")), upper(dir.file("A.JAVA"));
+    EXPECT_TRUE(a.equals(b));
+    EXPECT_EQ(a.hashCode(), b.hashCode());
+    // Letter case counts even where the file system ignores it.
+    EXPECT_FALSE(a.equals(upper));
+    FileEntry other(dir.file("B.java"));
+    EXPECT_FALSE(a.equals(other));
+}
+
+TEST(FileEntryTest, CreateGivesTheAskedLetterCase) {
+    test::TestDirectory dir;
+    dir.write("foo.class", "old");
+    auto out = FileEntry::make(dir.path)->create("Foo.class");
+    ASSERT_TRUE(out);
+    out->write(span("new"));
+    auto names = *FileEntry(dir.path).list();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Foo.class"), names.end());
+#ifdef _WIN32
+    EXPECT_EQ(names.size(), 1u);  // the same file, renamed
+#endif
+    EXPECT_EQ(text(FileEntry(dir.file("Foo.class")).readAll()), "new");
+}
+
+TEST(FileEntryTest, CreateInAMissingDirectoryGivesNone) {
+    test::TestDirectory dir;
+    EXPECT_EQ(FileEntry::make(dir.file("nowhere"))->create("A.class"), nullptr);
+}

@@ -1,0 +1,156 @@
+// Tests of scopes: shadowing across nest, unlink and relink; copies; includes; the nesting rules.
+#include <gtest/gtest.h>
+
+#include "CompilerFault.h"
+#include "FrontFixture.h"
+#include "VariableSymbol.h"
+
+using namespace kavo;
+using namespace kavo::test;
+
+namespace {
+
+VariableSymbol* var(const char* name, int flags = 0) {
+    return new VariableSymbol(flags, nm(name), nullptr, nullptr);
+}
+
+// Two names in the same bucket, so that shadowing and chain order are exercised together.
+std::pair<Name*, Name*> collidingNames() {
+    Name* a = nm("alpha");
+    for (int i = 0;; ++i) {
+        Name* b = nm(("b" + std::to_string(i)).c_str());
+        if (Scope::bucketOf(b) == Scope::bucketOf(a)) return {a, b};
+    }
+}
+
+}  // namespace
+
+TEST(ScopeTest, ShadowingSurvivesUnlinkAndRelink) {
+    FrontFixture::get();
+    auto [a, b] = collidingNames();
+    Scope* outer = new Scope(nullptr, nullptr);
+    VariableSymbol* outerA = new VariableSymbol(0, a, nullptr, nullptr);
+    VariableSymbol* outerB = new VariableSymbol(0, b, nullptr, nullptr);
+    outer->enter(outerA);
+    outer->enter(outerB);
+    Scope* inner = outer->nest();
+    VariableSymbol* innerA = new VariableSymbol(0, a, nullptr, nullptr);
+    inner->enter(innerA);
+    Scope* innermost = inner->nest();
+    VariableSymbol* innermostA = new VariableSymbol(0, a, nullptr, nullptr);
+    innermost->enter(innermostA);
+
+    EXPECT_EQ(innermost->lookup(a), innermostA);
+    EXPECT_EQ(innermost->lookup(a)->nextSameName(), innerA);
+    EXPECT_EQ(innermostA->nextSameName()->nextSameName(), outerA);
+    EXPECT_EQ(outerA->nextSameName(), Scope::endMarker());
+    EXPECT_EQ(innermost->lookup(b), outerB);
+
+    innermost->unlink();
+    EXPECT_EQ(inner->lookup(a), innerA);
+    inner->unlink();
+    EXPECT_EQ(outer->lookup(a), outerA);
+    EXPECT_EQ(outer->lookup(b), outerB);
+    inner->relink();
+    EXPECT_EQ(inner->lookup(a), innerA);
+    innermost->relink();
+    EXPECT_EQ(innermost->lookup(a), innermostA);
+    EXPECT_EQ(innermostA->nextSameName(), innerA);
+    EXPECT_EQ(innermost->lookup(b), outerB);
+    // Leaving out of order, entering into a scope with an active nested one: internal faults.
+    EXPECT_THROW(inner->unlink(), CompilerFault);
+    EXPECT_THROW(outer->enter(var("late")), CompilerFault);
+    EXPECT_THROW(innermost->relink(), CompilerFault);
+    EXPECT_THROW(innermost->nest()->relink(), CompilerFault);
+}
+
+TEST(ScopeTest, UnlinkRelinkKeepsBucketOrderOfManyEntries) {
+    FrontFixture::get();
+    Scope* outer = new Scope(nullptr, nullptr);
+    for (int i = 0; i < 300; ++i) outer->enter(var(("o" + std::to_string(i)).c_str()));
+    Scope* inner = outer->nest();
+    std::vector<Symbol*> mine;
+    for (int i = 0; i < 300; i += 3) {
+        VariableSymbol* s = var(("o" + std::to_string(i)).c_str());
+        inner->enter(s);
+        mine.push_back(s);
+    }
+    std::vector<Symbol*> heads(inner->table, inner->table + Scope::kBuckets);
+    inner->unlink();
+    for (Symbol* s : mine) EXPECT_EQ(outer->lookup(s->name)->scope, outer);
+    inner->relink();
+    EXPECT_EQ(std::vector<Symbol*>(inner->table, inner->table + Scope::kBuckets), heads);
+    for (Symbol* s : mine) EXPECT_EQ(inner->lookup(s->name), s);
+}
+
+TEST(ScopeTest, EmptyLookupAndCopies) {
+    FrontFixture::get();
+    Scope* s = new Scope(nullptr, nullptr);
+    Symbol* none = s->lookup(nm("nothing"));
+    EXPECT_EQ(none, Scope::endMarker());
+    EXPECT_EQ(none->scope, nullptr);
+    VariableSymbol* v = var("shared");
+    ClassSymbol* owner = ClassSymbol::newClassSymbol(1, nm("Own"), TypeEnvironment::rootPackage);
+    Scope* first = new Scope(nullptr, owner);
+    first->enter(v);
+    EXPECT_EQ(v->owner, owner);  // an entry without owner takes the scope's
+    Scope* second = new Scope(nullptr, nullptr);
+    second->enter(v);
+    Symbol* copy = second->lookup(nm("shared"));
+    EXPECT_NE(copy, v);
+    EXPECT_EQ(copy->origin, v);
+    EXPECT_EQ(copy->scope, second);
+    EXPECT_EQ(v->scope, first);
+}
+
+TEST(ScopeTest, EnterOnceDistinguishesKinds) {
+    FrontFixture& f = FrontFixture::get();
+    Scope* s = new Scope(nullptr, nullptr);
+    s->enterOnce(var("m"));
+    s->enterOnce(new MethodSymbol(1, nm("m"), nullptr, nullptr));
+    s->enterOnce(var("m"));
+    int n = 0;
+    for (Symbol* e = s->elements(); e; e = e->nextInScope) ++n;
+    EXPECT_EQ(n, 2);
+    (void)f;
+}
+
+TEST(ScopeTest, TwoArgumentScopeSeesOnlyEarlierOuterEntries) {
+    FrontFixture::get();
+    Scope* outer = new Scope(nullptr, nullptr);
+    VariableSymbol* early = var("early");
+    outer->enter(early);
+    Scope* inner = new Scope(outer, nullptr);
+    outer->enter(var("later"));
+    EXPECT_EQ(inner->lookup(nm("early")), early);
+    EXPECT_EQ(inner->lookup(nm("later")), Scope::endMarker());
+}
+
+TEST(ScopeTest, IncludeAndEnterAll) {
+    FrontFixture::get();
+    Scope* members = new Scope(nullptr, nullptr);
+    VariableSymbol* own = var("x");
+    members->enter(own);
+    Scope* inherited = new Scope(nullptr, nullptr);
+    VariableSymbol* inh = var("x");
+    VariableSymbol* onlyInherited = var("y");
+    inherited->enter(inh);
+    inherited->enter(onlyInherited);
+    members->include(inherited);
+    EXPECT_EQ(members->lookup(nm("x")), own);
+    EXPECT_EQ(own->nextSameName(), inh);
+    EXPECT_EQ(members->lookup(nm("y")), onlyInherited);
+    EXPECT_EQ(members->next, inherited);
+
+    Scope* target = new Scope(nullptr, nullptr);
+    target->enterAll(inherited);
+    EXPECT_EQ(target->lookup(nm("y"))->origin, onlyInherited);
+    ClassSymbol* cls = ClassSymbol::newClassSymbol(1, nm("NotIface"), TypeEnvironment::rootPackage);
+    EXPECT_THROW(target->enterAll(new Scope(nullptr, cls)), CompilerFault);
+    // The scope as a one-time enumeration of its entries, newest first.
+    Scope walk(nullptr, nullptr, inherited->table);
+    walk.firstEntry = inherited->firstEntry;
+    EXPECT_EQ(walk.nextElement(), onlyInherited);
+    EXPECT_EQ(walk.nextElement(), inh);
+    EXPECT_FALSE(walk.hasMoreElements());
+}
