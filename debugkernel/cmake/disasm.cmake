@@ -1,5 +1,5 @@
 # The kernel's x86 disassembler: the static library dbk_disasm (linked into zuvdbk32), its
-# tests (the objdump comparison runs natively only) and its fuzz target.
+# tests (the comparisons with objdump and as run natively only) and its fuzz target.
 add_library(dbk_disasm STATIC
   src/instdesc.cpp
   src/Disassembler.cpp
@@ -17,6 +17,15 @@ if(NOT TOOLSET_WIN32)
       SOURCES tests/disasm/ObjdumpCompareTest.cpp
       LIBS dbk_disasm TIMEOUT 120)
     target_compile_definitions(dbk_disasm_objdump_tests PRIVATE DBK_OBJDUMP="${DBK_OBJDUMP}")
+  endif()
+  find_program(DBK_AS as)
+  find_program(DBK_OBJCOPY objcopy)
+  if(DBK_AS AND DBK_OBJCOPY)
+    toolset_add_gtest(dbk_disasm_as_tests
+      SOURCES tests/disasm/AssemblerRoundTripTest.cpp
+      LIBS dbk_disasm)
+    target_compile_definitions(dbk_disasm_as_tests PRIVATE
+      DBK_AS="${DBK_AS}" DBK_OBJCOPY="${DBK_OBJCOPY}")
   endif()
 endif()
 

@@ -1,5 +1,6 @@
 // Compares the decoder with GNU objdump on random byte strings: lengths, branch targets and texts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -316,10 +317,13 @@ TEST_P(ObjdumpCompare, RandomSamplesAgree) {
         image.insert(image.end(), s.begin(), s.end());
         image.insert(image.end(), kSlot - kSampleBytes, 0x90);
     }
-    std::string file = testing::TempDir() + (code16 ? "disasm16.bin" : "disasm32.bin");
+    // A file of this process's own, so that trees tested at the same time do not meet.
+    std::string file = testing::TempDir() + "disasm" + (code16 ? "16-" : "32-") +
+                       std::to_string(getpid()) + ".bin";
     std::ofstream(file, std::ios::binary)
         .write((const char*)image.data(), std::streamsize(image.size()));
     std::map<uint32_t, ObjdumpLine> lines = runObjdump(file, code16);
+    std::remove(file.c_str());
     ASSERT_EQ(lines.size(), size_t(kSamples)) << "objdump lost the sample alignment";
 
     ImageDisassembler d(image);
