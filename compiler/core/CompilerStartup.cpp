@@ -8,6 +8,7 @@
 #include "MethodSymbol.h"
 #include "Name.h"
 #include "Scope.h"
+#include "SourceScanner.h"
 #include "TreeFactory.h"
 #include "SlotObject.h"
 
@@ -31,6 +32,8 @@ void CompilerStartup::initStatics() {
     MethodSymbol::init();
     Scope::init();
     TreeFactory::init();
+    // The scanner's operator and keyword tables and its source buffer.
+    SourceScanner::init();
 }
 
 }  // namespace kavo
