@@ -1,0 +1,196 @@
+// JitState.h: the records shared by the compile driver, the analysis passes and the encoder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace jit {
+
+// Win32 exception codes raised while compiling; the driver turns them into messages.
+constexpr uint32_t JIT_STACK_HEIGHT_FAULT = 0xCAFEBAD0;
+constexpr uint32_t JIT_BAD_BYTECODE_FAULT = 0xCAFEBAD1;
+constexpr uint32_t JIT_INTERNAL_FAULT = 0xCAFEBAD2;
+
+// Memory and panic services of the virtual machine; the VM interface fills them at start-up,
+// elsewhere they default to the C library.
+struct JitHost {
+    void* (*malloc)(size_t size);
+    void* (*calloc)(size_t count, size_t size);
+    void* (*realloc)(void* memory, size_t size);
+    void (*free)(void* memory);
+    void (*beforePanic)();
+};
+extern JitHost gJitHost;
+
+// Constant-pool tags and the masks of the resolver.
+enum : uint8_t {
+    CP_INTEGER = 3,
+    CP_FLOAT = 4,
+    CP_LONG = 5,
+    CP_DOUBLE = 6,
+    CP_CLASS = 7,
+    CP_STRING = 8,
+    CP_FIELD = 9,
+    CP_METHOD = 10,
+    CP_INTERFACE_METHOD = 11,
+    CP_RESOLVED = 0x80,
+};
+
+// What the analysis needs of a method's constant pool, as a table of functions over the
+// virtual machine's own pool (or, in tests, over a parsed class file).
+struct JitConstantAccess {
+    void* ctx;
+    // The entry's tag with CP_RESOLVED for a resolved entry; 0 for an index out of range.
+    uint8_t (*tag)(void* ctx, uint32_t index);
+    // The class constant an unresolved member reference names.
+    uint32_t (*refClassIndex)(void* ctx, uint32_t index);
+    // The class name of a class constant, resolved or not; null when there is none.
+    const char* (*className)(void* ctx, uint32_t classIndex);
+    // Nonzero when the class is loaded by the system loader and linked.
+    int (*isLoaded)(void* ctx, const char* name);
+    // Resolves an entry; nonzero on success with no exception pending.
+    int (*resolve)(void* ctx, uint32_t index, uint32_t mask);
+    // Clears the exception a failed resolution left pending.
+    void (*clearException)(void* ctx);
+    // The descriptor of the member an instruction names: for the standard forms the member
+    // reference at index (resolved or not), for the quick forms whatever their operand names.
+    const char* (*memberSignature)(void* ctx, uint8_t opcode, uint32_t index);
+};
+
+// One exception-table entry as the analysis reads it.
+struct JitCatchRange {
+    uint32_t startPc;
+    uint32_t endPc;
+    uint32_t handlerPc;
+    uint32_t catchType;
+};
+
+// The method being compiled.
+struct JitMethodView {
+    void* method;  // the virtual machine's method record
+    const uint8_t* code;
+    uint32_t codeLength;
+    const JitCatchRange* catches;
+    uint32_t catchCount;
+    uint32_t access;
+    uint32_t argWords;
+    uint32_t maxStack;
+    uint32_t localWords;
+    const char* name;
+    const char* signature;
+    const char* className;
+    const char* sourceFile;
+    JitConstantAccess pool;
+};
+
+// Per-offset map flags.
+enum : uint8_t {
+    MAP_BLOCK_START = 0x01,
+    MAP_JSR_TARGET = 0x02,
+    MAP_HANDLER = 0x04,
+    MAP_TRY_CHANGE = 0x08,
+    MAP_PLACEHOLDER = 0x40,
+};
+// Block flags beside the map flags.
+enum : uint8_t {
+    BLOCK_REACHED = 0x10,
+    BLOCK_HANDLER_VISITED = 0x20,
+};
+
+// Local kinds.
+enum : int32_t {
+    LOCAL_PLAIN = 0,
+    LOCAL_MEMORY = 1,
+    LOCAL_REFERENCE = 2,
+};
+
+struct JitBlock {
+    JitBlock* next;
+    JitBlock* branch;
+    JitBlock* fallThrough;
+    uint8_t* codeAfterStore;
+    uint8_t* codeBeforeStore;
+    uint8_t flags;
+    int8_t depthDelta;
+    uint32_t weight;
+    int32_t entryHeight;
+    int32_t exitHeight;  // the net change until the block is marked
+    int32_t startPc;
+    int32_t catchIndex;
+    int32_t tryState;
+    void* stackModel;
+    void* chainThroughStore;
+    void* chainAfterStore;
+    // Lowest and highest operand-stack height inside the block, relative to its entry.
+    int32_t lowRel;
+    int32_t highRel;
+};
+
+// Eight words that describe one compiled method's code.
+struct CompiledCodeInfo {
+    uintptr_t codeStart;
+    uintptr_t codeEnd;
+    int32_t savedSize;
+    int32_t localSize;
+    int32_t scratchSize;
+    int32_t handlerOffset;
+    int32_t reserved1;
+    int32_t reserved2;
+};
+
+struct JitCodeBuffer {
+    uint8_t* start;
+    uint8_t* cursor;
+    uint8_t* limit;
+};
+
+constexpr uint32_t kInlineMapEntries = 49;
+constexpr uint32_t kInlineLocals = 10;
+
+// A map entry: bytes 0-3 flags, depth delta, try starts, try ends; after block building the
+// entry of every block start holds its JitBlock instead.
+using JitMapEntry = uintptr_t;
+
+struct JitCompileState {
+    const JitMethodView* method;
+    void* env;
+    JitMapEntry* map;
+    CompiledCodeInfo* info;
+    JitCodeBuffer code;
+    int32_t* localKinds;
+    int32_t* localWeights;
+    void* stackModel;
+    void* stackModel2;
+    const char* message;
+    uint32_t codeLength;
+    JitBlock* firstBlock;
+    JitBlock exitBlock;
+    uint32_t blockCount;
+    int32_t tryState;
+    int32_t scratchWords;
+    int32_t pushedBytes;  // bytes pushed beyond the method's base stack pointer
+    void* freeModels;
+    void* markStack;  // work stack of the block marking
+    uint32_t markCapacity;
+    JitMapEntry inlineMap[kInlineMapEntries];
+    int32_t inlineKinds[kInlineLocals];
+    int32_t inlineWeights[kInlineLocals];
+};
+
+inline uint8_t MapFlags(JitMapEntry e) {
+    return static_cast<uint8_t>(e);
+}
+inline int8_t MapDelta(JitMapEntry e) {
+    return static_cast<int8_t>(e >> 8);
+}
+inline uint8_t MapTryStarts(JitMapEntry e) {
+    return static_cast<uint8_t>(e >> 16);
+}
+inline uint8_t MapTryEnds(JitMapEntry e) {
+    return static_cast<uint8_t>(e >> 24);
+}
+inline JitBlock* MapBlock(JitMapEntry e) {
+    return reinterpret_cast<JitBlock*>(e);
+}
+
+}  // namespace jit
