@@ -103,6 +103,18 @@ TEST_F(Classes, ThreadSlotsAndSuspendSettings) {
     p->sink = nullptr;
 }
 
+TEST_F(Classes, DestroySlotsDeleteTheirObjects) {
+    bool procGone = false, threadGone = false;
+    auto* other = new TestProc(&k, 99);
+    other->gone = &procGone;
+    auto* t = new TestThread(&k, other, 3);
+    t->gone = &threadGone;
+    callSlot<void>(static_cast<DbkThread*>(t), 37, 1u);
+    EXPECT_TRUE(threadGone);
+    callSlot<void>(static_cast<DbkProc*>(other), 51, 1u);
+    EXPECT_TRUE(procGone);
+}
+
 TEST_F(Classes, GetThreadFindsAJavaThreadThroughItsNativeThread) {
     auto* native = new TestThread(&k, p, 1);
     auto* java = new TestThread(&k, p, 0);

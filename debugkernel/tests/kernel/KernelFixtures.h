@@ -20,6 +20,10 @@ using namespace dbk;
 class TestProc : public IProc {
   public:
     TestProc(IDbk* k, int32_t no, uint32_t pid = 0) : IProc(k, no, nullptr), pid(pid) {}
+    ~TestProc() override {
+        if (gone) *gone = true;
+    }
+    bool* gone = nullptr;
     DbkResultWord getOsHandles(void**, uint32_t*, uint32_t*) override { return 0; }
     DbkResultWord reserved4() override { return DbkResult::ok(); }
     DbkResultWord stop() override { return 0; }
@@ -111,6 +115,10 @@ class TestContext : public ITContext {
 class TestThread : public IThread {
   public:
     TestThread(IDbk* k, IProc* p, uint32_t osTid) : IThread(k, p), osTid(osTid), ctx(this) {}
+    ~TestThread() override {
+        if (gone) *gone = true;
+    }
+    bool* gone = nullptr;
     int32_t hasStopReason(uint32_t m) override { return (stopReasons & m) == m; }
     uint32_t getStopReasons() override { return stopReasons; }
     DbkResultWord getThreadInfo(void*) override { return 0; }
