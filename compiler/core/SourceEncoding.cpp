@@ -200,6 +200,21 @@ std::unique_ptr<SourceDecoder> SourceEncoding::newDecoder(const std::string& nam
     return decoder;
 }
 
+std::unique_ptr<SourceEncoder> SourceEncoding::newEncoder(const std::string& name) {
+    std::string converter = canonicalAlias(name).value_or(name);
+    std::unique_ptr<SourceEncoder> encoder;
+    for (size_t i = 0; i < acceptedCount && !encoder; i++) {
+        if (converter == acceptedNames[i]) encoder = SourceEncoder::forName(converter);
+    }
+    if (!encoder) throw UnsupportedEncodingFault(name);
+    return encoder;
+}
+
+std::vector<uint8_t> SourceEncoding::encodeText(const std::u16string& text,
+                                                const std::string& encoding) {
+    return newEncoder(encoding)->encode(text);
+}
+
 std::unique_ptr<SourceDecoder> SourceEncoding::lookupConverter(const std::string& name) {
     for (size_t i = 0; i < acceptedCount; i++) {
         if (name == acceptedNames[i]) return SourceDecoder::forName(name);
