@@ -5,13 +5,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Options.h"
 
 namespace kavo {
 
+class ClassFileManager;
+class ClassSymbol;
 class IStoreEntry;
+class Name;
 using StoreRef = std::shared_ptr<IStoreEntry>;
 
 class CompilerContext {
@@ -28,6 +32,10 @@ class CompilerContext {
     std::vector<StoreRef> classPath;
     // The source root: the current directory.
     StoreRef sourceRoot;
+    // Classes and packages by full name.
+    std::unordered_map<Name*, ClassSymbol*> classes;
+    // The class-path and class-file service; made at start-up.
+    ClassFileManager* classFileManager = nullptr;
 };
 
 }  // namespace kavo

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "ClassFileManager.h"
 #include "CompileDriver.h"
 #include "CompilerContext.h"
 #include "Console.h"
@@ -34,30 +35,8 @@ namespace {
 std::vector<std::string> expanded;
 size_t expandedCount = 0;
 
-bool endsWith(const std::string& text, std::string_view tail) {
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// The class path's pieces in text order, empty pieces dropped: archives (".zip", ".jar") become
-// zip stores, anything else a directory entry.
 std::vector<StoreRef> splitClassPath(const std::string& path) {
-    std::vector<StoreRef> entries;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find(HostSystem::pathSeparator, start);
-        if (end == std::string::npos) end = path.size();
-        std::string piece = path.substr(start, end - start);
-        if (!piece.empty()) {
-            if (endsWith(piece, ".zip") || endsWith(piece, ".jar")) {
-                entries.push_back(ZipStore::make(piece));
-            } else {
-                entries.push_back(FileEntry::make(piece));
-            }
-        }
-        start = end + 1;
-    }
-    return entries;
+    return ClassFileManager::splitClassPath(path);
 }
 
 char upper(char c) {

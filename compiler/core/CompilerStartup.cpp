@@ -1,6 +1,7 @@
 // CompilerStartup: the explicit, ordered initialisation of kavo's static state.
 #include "CompilerStartup.h"
 
+#include "ClassFileManager.h"
 #include "CompilerContext.h"
 #include "CompilerMain.h"
 #include "CompilerUtil.h"
@@ -35,6 +36,10 @@ void CompilerStartup::initStatics() {
     SourceScanner::init();
     // The single context with its options record, source encoding and source root.
     CompilerContext::initStatics();
+    // The class-file service: attribute names, then the one manager of the run.
+    ClassFileManager::initClass();
+    static ClassFileManager manager;
+    CompilerContext::instance().classFileManager = &manager;
     // The command line's own statics.
     CompilerMain::initStatics();
 }

@@ -1,0 +1,208 @@
+// ClassFileManager: class-path splitting, class and package symbols, finding and loading classes.
+#include "ClassFileManager.h"
+
+#include <chrono>
+
+#include "ClassFormatFault.h"
+#include "ClassSymbol.h"
+#include "CompilerContext.h"
+#include "Console.h"
+#include "FileEntry.h"
+#include "Name.h"
+#include "RuntimeProperties.h"
+#include "Scope.h"
+#include "StoreBase.h"
+#include "Type.h"
+#include "TypeEnvironment.h"
+#include "ZipStore.h"
+
+namespace kavo {
+
+namespace {
+
+bool endsWith(const std::string& s, const char* suffix) {
+    std::string_view x(suffix);
+    return s.size() >= x.size() && s.compare(s.size() - x.size(), x.size(), x) == 0;
+}
+
+// The text before and after the last "." of a full name.
+Name* packagePart(Name* fullName) {
+    int32_t dot = fullName->lastIndexOf('.');
+    return dot < 0 ? nullptr : fullName->substring(0, dot);
+}
+
+Name* simplePart(Name* fullName) {
+    return fullName->substring(fullName->lastIndexOf('.') + 1, fullName->length());
+}
+
+}  // namespace
+
+ClassFileManager::ClassFileManager() : readBuffer(32768), argumentTypes() {
+    argumentTypes.reserve(20);
+    bodyBuffer.resize(65536);
+    fileBuffer.resize(65536);
+}
+
+std::vector<StoreRef> ClassFileManager::splitClassPath(const std::string& path) {
+    std::vector<StoreRef> entries;
+    std::string sep = RuntimeProperties::pathSeparator();
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(sep, start);
+        if (end == std::string::npos) end = path.size();
+        std::string piece = path.substr(start, end - start);
+        if (!piece.empty()) {
+            if (endsWith(piece, ".zip") || endsWith(piece, ".jar"))
+                entries.push_back(ZipStore::make(piece));
+            else
+                entries.push_back(FileEntry::make(piece));
+        }
+        start = end + sep.size();
+    }
+    return entries;
+}
+
+std::string ClassFileManager::nameToPath(Name* fullName) {
+    if (fullName == nullptr || fullName->length() == 0) return "";
+    std::string path = fullName->str();
+    const char separator = RuntimeProperties::fileSeparator()[0];
+    for (char& c : path)
+        if (c == '.') c = separator;
+    return path;
+}
+
+void ClassFileManager::formatError(const std::string& text) {
+    throw ClassFormatFault(text);
+}
+
+void ClassFileManager::limitExceeded(const std::string& limit) {
+    formatError(limit + " exceeded");
+}
+
+StoreRef ClassFileManager::findClassFile(const std::string& fileName,
+                                         const std::vector<StoreRef>& path) {
+    bool print = CompilerContext::instance().options.printSearch;
+    if (print) Console::println("looking for " + fileName);
+    for (const StoreRef& entry : path) {
+        if (print) Console::println(" in " + entry->toString());
+        if (StoreRef hit = entry->lookup(fileName)) return hit;
+    }
+    return nullptr;
+}
+
+ClassSymbol* ClassFileManager::findQueuedClass(Name* fullName) {
+    auto& classes = CompilerContext::instance().classes;
+    auto it = classes.find(fullName);
+    if (it != classes.end()) return it->second;
+    for (auto p = pending.rbegin(); p != pending.rend(); ++p)
+        if ((*p)->fullName() == fullName) return *p;
+    return nullptr;
+}
+
+ClassSymbol* ClassFileManager::enterClass(Name* fullName) {
+    if (fullName == nullptr) return nullptr;
+    if (ClassSymbol* found = findQueuedClass(fullName)) {
+        if (found->type != nullptr && found->type->tag == TypeTags::kPackage)
+            formatError("package and class with same name: " + fullName->str());
+        return found;
+    }
+    ClassSymbol* c =
+        ClassSymbol::newClassSymbol(0, simplePart(fullName), getPackage(packagePart(fullName)));
+    c->members = new Scope(nullptr, c);
+    pending.push_back(c);
+    return c;
+}
+
+ClassSymbol* ClassFileManager::getClass(Name* fullName) {
+    ClassSymbol* c = enterClass(fullName);
+    try {
+        while (!pending.empty()) {
+            ClassSymbol* p = pending.back();
+            pending.pop_back();
+            CompilerContext::instance().classes[p->fullName()] = p;
+            loadClass(p);
+        }
+    } catch (const ClassFormatFault&) {
+        throw;
+    } catch (const IOFault& e) {
+        throw ClassFormatFault(e.what());
+    }
+    return c;
+}
+
+void ClassFileManager::loadClass(ClassSymbol* c) {
+    CompilerContext& context = CompilerContext::instance();
+    auto started = std::chrono::steady_clock::now();
+    std::string path = nameToPath(c->fullName());
+    std::string fileName = path + ".class";
+    StoreRef entry;
+    if (c->fullName()->indexOf('.') == c->fullName()->length() && context.sourceRoot)
+        entry = context.sourceRoot->lookup(fileName);
+    if (!entry) entry = findClassFile(fileName, context.classPath);
+    if (!entry) {
+        StoreRef source = findClassFile(path + ".java", context.classPath);
+        if (source && dynamic_cast<StoreBase*>(source.get()) != nullptr) return;
+        context.classes.erase(c->fullName());
+        formatError("file " + fileName + " not found");
+    }
+    if (context.options.verbose) {
+        Console::print("[loading " + entry->getPath().value_or(entry->toString()) + " ");
+        Console::flush();
+    }
+    auto bytes = entry->readAll();
+    if (!bytes) formatError("file " + fileName + " not found");
+    readClassBytes(c, std::move(*bytes));
+    if (context.options.verbose) {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - started)
+                      .count();
+        Console::println(std::to_string(ms) + "ms]");
+    }
+}
+
+ClassSymbol* ClassFileManager::getPackage(Name* fullName) {
+    if (fullName == nullptr) return TypeEnvironment::rootPackage;
+    auto& classes = CompilerContext::instance().classes;
+    auto it = classes.find(fullName);
+    if (it != classes.end()) {
+        if (it->second->kind != SymbolKinds::kPackage)
+            formatError("package and class with same name: " + fullName->str());
+        return it->second;
+    }
+    ClassSymbol* p =
+        ClassSymbol::newPackageSymbol(simplePart(fullName), getPackage(packagePart(fullName)));
+    classes[fullName] = p;
+    return p;
+}
+
+bool ClassFileManager::loadPackage(ClassSymbol* p) {
+    // A package once listed keeps its member scope; the answer is remembered with it, so an
+    // import of a missing package is reported on every use, not only the first.
+    if (p->members != nullptr && p->members != TypeEnvironment::emptyScope) {
+        auto it = packageFound.find(p);
+        return it == packageFound.end() || it->second;
+    }
+    p->members = new Scope(nullptr, p);
+    bool exists = false;
+    auto enterNamed = [p](Name* name) {
+        if (p->members->lookup(name)->scope == nullptr)
+            p->members->enter(ClassSymbol::newClassSymbol(0, name, p));
+    };
+    std::string dir = nameToPath(p->fullName());
+    for (const StoreRef& entry : CompilerContext::instance().classPath) {
+        StoreRef child = dir.empty() ? entry : entry->child(dir);
+        if (!child) continue;
+        auto names = child->list();
+        if (!names) continue;
+        exists = true;
+        for (const std::string& n : *names)
+            if (endsWith(n, ".class"))
+                enterNamed(Name::internByteArray(std::string_view(n).substr(0, n.size() - 6)));
+    }
+    for (auto& [fullName, s] : CompilerContext::instance().classes)
+        if (s->kind == SymbolKinds::kClass && s->owner == p) enterNamed(s->name);
+    packageFound[p] = exists;
+    return exists;
+}
+
+}  // namespace kavo

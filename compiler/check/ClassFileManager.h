@@ -1,0 +1,108 @@
+// ClassFileManager: class-path splitting, class and package lookup, class-file reading and writing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "IStoreEntry.h"
+
+namespace kavo {
+
+class ClassSymbol;
+class CodeBuffer;
+class ConstantPoolBuilder;
+class MethodSymbol;
+class Name;
+class SlotObject;
+class Symbol;
+class Type;
+class VariableSymbol;
+
+class ClassFileManager {
+  public:
+    ClassFileManager();
+    virtual ~ClassFileManager() = default;
+    // Interns the attribute and descriptor names. Called once at start-up.
+    static void initClass();
+    // The pieces of a path-separated list: ".zip"/".jar" pieces as archives, others as files.
+    static std::vector<StoreRef> splitClassPath(const std::string& path);
+    // The relative file path of a class or package ("." becomes the file separator).
+    static std::string nameToPath(Name* fullName);
+    // The descriptor of a type, with "/" in class names.
+    static Name* typeSig(Type* type);
+    // What a Class entry of the type carries: a class's full name or an array's descriptor.
+    static Name* xClassName(Type* type);
+
+    [[noreturn]] void formatError(const std::string& text);
+    [[noreturn]] void limitExceeded(const std::string& limit);
+    virtual void unknownAttribute(Name*) {}
+    virtual void readClassFile(ClassSymbol* c);
+    virtual void readInnerClasses(ClassSymbol* c);
+    virtual StoreRef findClassFile(const std::string& fileName, const std::vector<StoreRef>& path);
+    virtual ClassSymbol* findQueuedClass(Name* fullName);
+    virtual ClassSymbol* enterClass(Name* fullName);
+    virtual void loadClass(ClassSymbol* c);
+    virtual ClassSymbol* getClass(Name* fullName);
+    virtual ClassSymbol* getPackage(Name* fullName);
+    virtual bool loadPackage(ClassSymbol* p);
+    virtual void writeClassFile(ClassSymbol* c, const StoreRef& out);
+    virtual void classWritten(const StoreRef&, ClassSymbol*, const StoreRef&) {}
+    virtual void classCompiled(ClassSymbol*, ClassSymbol*) {}
+
+    // Reads a class file from bytes (the class-loading path after the file was found).
+    void readClassBytes(ClassSymbol* c, std::vector<uint8_t> bytes);
+
+  private:
+    // Reading: bounded access to readBuffer[0, readLength).
+    uint8_t u1();
+    uint16_t u2();
+    uint32_t u4();
+    void skip(uint32_t n);
+    int tagAt(int32_t index);
+    int32_t checkedIndex(uint32_t index, int tag, int tag2 = -1);
+    SlotObject* poolEntry(int32_t index);
+    Name* utf8(int32_t index, bool converted);
+    Name* className(int32_t index);
+    SlotObject* classReference(Name* name, bool array);
+    Type* parseDescriptor(const std::string& text, size_t& pos);
+    Type* parseType(Name* descriptor);
+    [[noreturn]] void badSignature(const std::string& text, size_t pos);
+    void readField(ClassSymbol* c);
+    void readMethod(ClassSymbol* c);
+    uint32_t attributeHead(Name*& name);
+
+    // Writing.
+    void put1(int v);
+    void put2(int v);
+    void put4(uint32_t v);
+    void putBytes(const uint8_t* bytes, size_t n);
+    void putName(ConstantPoolBuilder* pool, Name* attribute);
+    Name* memberName(Symbol* s);
+    void writeField(ConstantPoolBuilder* pool, VariableSymbol* v);
+    void writeMethod(ConstantPoolBuilder* pool, MethodSymbol* m);
+    void writeCode(ConstantPoolBuilder* pool, MethodSymbol* m, const CodeBuffer& code);
+    void writePool(ConstantPoolBuilder* pool);
+    void recordInnerClass(ConstantPoolBuilder* pool, ClassSymbol* s);
+
+    std::vector<ClassSymbol*> pending;                    // newest last
+    std::unordered_map<ClassSymbol*, bool> packageFound;  // what loadPackage found on the path
+    std::vector<uint8_t> readBuffer;
+    size_t readLength = 0;
+    size_t readPos = 0;
+    std::vector<SlotObject*> resolved;
+    std::vector<bool> convertedNames;
+    std::vector<uint32_t> offsets;
+    std::vector<Type*> argumentTypes;
+
+    std::unordered_set<Name*> innerRecorded;
+    std::vector<int32_t> innerRows;  // four indexes per row
+    int32_t innerClassesIndex = 0;
+    std::vector<uint8_t> bodyBuffer;
+    std::vector<uint8_t> fileBuffer;
+    std::vector<uint8_t>* output = nullptr;
+};
+
+}  // namespace kavo

@@ -1,0 +1,355 @@
+// ClassFileManager's writer: one generated class as a class file of version 45.3, assembled in
+// memory and written in one call. Every 16-bit field is checked before it is written.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "ArrayType.h"
+#include "ClassFileManager.h"
+#include "ClassNaming.h"
+#include "ClassSymbol.h"
+#include "CodeBuffer.h"
+#include "CompilerContext.h"
+#include "CompilerFault.h"
+#include "Console.h"
+#include "ConstantPoolBuilder.h"
+#include "MethodSymbol.h"
+#include "Name.h"
+#include "NameAndTypeEntry.h"
+#include "PrimitiveType.h"
+#include "Scope.h"
+#include "TypeList.h"
+#include "VariableSymbol.h"
+
+namespace kavo {
+
+namespace ClassFileNames {
+extern Name* constantValue;
+extern Name* code;
+extern Name* exceptions;
+extern Name* sourceFile;
+extern Name* innerClasses;
+extern Name* synthetic;
+extern Name* deprecated;
+extern Name* lineNumberTable;
+extern Name* localVariableTable;
+}  // namespace ClassFileNames
+
+using namespace ClassFileNames;
+
+namespace {
+
+Name* slashed(const std::string& text) {
+    std::string s = text;
+    for (char& c : s)
+        if (c == '.') c = '/';
+    return Name::internByteArray(std::string_view(s));
+}
+
+constexpr int kDeprecatedFlags = SymbolFlags::kDeprecatedClassFile | SymbolFlags::kDeprecated;
+
+}  // namespace
+
+Name* ClassFileManager::typeSig(Type* type) {
+    return Name::internByteArray(std::string_view(type->typeSig()));
+}
+
+Name* ClassFileManager::xClassName(Type* type) {
+    if (type->tag == TypeTags::kMethod) throw CompilerFault("xClassName");
+    if (type->tag == TypeTags::kArray) {
+        std::string sig = type->typeSig();
+        for (char& c : sig)
+            if (c == '/') c = '.';
+        return Name::internByteArray(std::string_view(sig));
+    }
+    return type->typeSymbol->fullName();
+}
+
+void ClassFileManager::put1(int v) {
+    output->push_back(static_cast<uint8_t>(v));
+}
+
+void ClassFileManager::put2(int v) {
+    if (v < 0 || v > 0xFFFF) throw CompilerFault("u2 " + std::to_string(v));
+    output->push_back(static_cast<uint8_t>(v >> 8));
+    output->push_back(static_cast<uint8_t>(v));
+}
+
+void ClassFileManager::put4(uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        output->push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void ClassFileManager::putBytes(const uint8_t* bytes, size_t n) {
+    output->insert(output->end(), bytes, bytes + n);
+}
+
+void ClassFileManager::putName(ConstantPoolBuilder* pool, Name* attribute) {
+    put2(pool->put(attribute));
+}
+
+Name* ClassFileManager::memberName(Symbol* s) {
+    if (CompilerContext::instance().options.obfuscate && (s->flags & SymbolFlags::kPrivate) != 0)
+        return Name::internByteArray(std::string_view("_$" + std::to_string(s->name->hashCode())));
+    return s->name;
+}
+
+void ClassFileManager::recordInnerClass(ConstantPoolBuilder* pool, ClassSymbol* s) {
+    ClassNaming* naming = ClassNaming::find(s->fullName());
+    if (naming == nullptr || !innerRecorded.insert(s->fullName()).second) return;
+    if (innerClassesIndex == 0) innerClassesIndex = pool->put(innerClasses);
+    recordInnerClass(pool, naming->outer);
+    innerRows.push_back(pool->put(s));
+    innerRows.push_back(pool->put(naming->outer));
+    innerRows.push_back(pool->put(naming->simpleName));
+    innerRows.push_back(naming->flags & 0xFFFF);
+}
+
+void ClassFileManager::writeField(ConstantPoolBuilder* pool, VariableSymbol* v) {
+    put2(v->flags & 0xFFFF);
+    put2(pool->put(memberName(v)));
+    put2(pool->put(typeSig(v->type)));
+    bool constant = v->type->isPrimitive();
+    bool isSynthetic = (v->flags & SymbolFlags::kSynthetic) != 0;
+    bool isDeprecated = (v->flags & kDeprecatedFlags) != 0;
+    put2(int{constant} + int{isSynthetic} + int{isDeprecated});
+    if (constant) {
+        putName(pool, constantValue);
+        put4(2);
+        put2(pool->put(v->type));
+    }
+    if (isSynthetic) putName(pool, synthetic), put4(0);
+    if (isDeprecated) putName(pool, deprecated), put4(0);
+}
+
+void ClassFileManager::writeCode(ConstantPoolBuilder* pool, MethodSymbol* m, const CodeBuffer& cb) {
+    const size_t codeLength = cb.code.size();
+    // Every pc is written in 16 bits: a longer method cannot be written correctly.
+    if (codeLength > 65535) limitExceeded("code size of " + m->name->str());
+    auto pcFits = [&](int32_t pc) { return pc >= 0 && pc <= 65535; };
+    for (const auto& h : cb.handlers)
+        if (!pcFits(h.startPc) || !pcFits(h.endPc) || !pcFits(h.handlerPc))
+            limitExceeded("code size of " + m->name->str());
+    for (const auto& l : cb.lines)
+        if (!pcFits(l.startPc)) limitExceeded("code size of " + m->name->str());
+    std::vector<CodeBuffer::LocalVariable> vars = cb.variables;
+    std::stable_sort(vars.begin(), vars.end(),
+                     [](const auto& a, const auto& b) { return a.startPc < b.startPc; });
+    for (const auto& v : vars)
+        if (!pcFits(v.startPc) || !pcFits(v.endPc - v.startPc))
+            limitExceeded("code size of " + m->name->str());
+    if (cb.handlers.size() > 65535 || cb.lines.size() > 65535 || vars.size() > 65535)
+        limitExceeded("code tables of " + m->name->str());
+
+    uint64_t length = codeLength + 8 * cb.handlers.size() + 12;
+    if (!cb.lines.empty()) length += 8 + 4 * cb.lines.size();
+    if (!vars.empty()) length += 8 + 10 * vars.size();
+    putName(pool, code);
+    put4(static_cast<uint32_t>(length));
+    put2(cb.maxStack);
+    put2(cb.maxLocals);
+    put4(static_cast<uint32_t>(codeLength));
+    putBytes(cb.code.data(), codeLength);
+    put2(static_cast<int>(cb.handlers.size()));
+    for (const auto& h : cb.handlers) {
+        put2(h.startPc);
+        put2(h.endPc);
+        put2(h.handlerPc);
+        put2(h.catchType);
+    }
+    put2(int{!cb.lines.empty()} + int{!vars.empty()});
+    if (!cb.lines.empty()) {
+        putName(pool, lineNumberTable);
+        put4(static_cast<uint32_t>(2 + 4 * cb.lines.size()));
+        put2(static_cast<int>(cb.lines.size()));
+        for (const auto& l : cb.lines) {
+            put2(l.startPc);
+            put2(l.line & 0xFFFF);
+        }
+    }
+    if (!vars.empty()) {
+        putName(pool, localVariableTable);
+        put4(static_cast<uint32_t>(2 + 10 * vars.size()));
+        put2(static_cast<int>(vars.size()));
+        for (const auto& v : vars) {
+            put2(v.startPc);
+            put2(v.endPc - v.startPc);
+            put2(pool->put(v.variable->name));
+            put2(pool->put(typeSig(v.variable->type)));
+            put2(v.variable->varNumber);
+        }
+    }
+}
+
+void ClassFileManager::writeMethod(ConstantPoolBuilder* pool, MethodSymbol* m) {
+    put2(m->flags & 0xFFFF);
+    put2(pool->put(memberName(m)));
+    put2(pool->put(typeSig(m->type)));
+    TypeList* thrown = m->type->thrownTypes();
+    bool isSynthetic = (m->flags & SymbolFlags::kSynthetic) != 0;
+    bool isDeprecated = (m->flags & kDeprecatedFlags) != 0;
+    put2(int{m->code != nullptr} + int{thrown != nullptr} + int{isSynthetic} + int{isDeprecated});
+    if (m->code != nullptr) {
+        // The method gives up its buffer here, whether or not the code can be written.
+        std::unique_ptr<CodeBuffer> buffer(m->code);
+        m->code = nullptr;
+        writeCode(pool, m, *buffer);
+    }
+    if (thrown != nullptr) {
+        int n = TypeList::length(thrown);
+        putName(pool, exceptions);
+        put4(static_cast<uint32_t>(2 + 2 * n));
+        put2(n);
+        for (TypeList* l = thrown; l; l = l->tail) put2(pool->put(l->head->typeSymbol));
+    }
+    if (isSynthetic) putName(pool, synthetic), put4(0);
+    if (isDeprecated) putName(pool, deprecated), put4(0);
+}
+
+void ClassFileManager::writePool(ConstantPoolBuilder* pool) {
+    size_t countAt = output->size();
+    put2(0);
+    for (int32_t i = 1; i < pool->count; i++) {
+        SlotObject* e = pool->entries[i];
+        if (auto* n = dynamic_cast<Name*>(e)) {
+            if (n->length() > 65535) limitExceeded("length of a name");
+            put1(1);
+            put2(n->length());
+            std::vector<uint8_t> bytes = n->getBytes();
+            putBytes(bytes.data(), bytes.size());
+        } else if (auto* c = dynamic_cast<ClassSymbol*>(e)) {
+            int32_t nameIndex = pool->put(slashed(c->fullName()->str()));
+            put1(7);
+            put2(nameIndex);
+            recordInnerClass(pool, c);
+        } else if (auto* s = dynamic_cast<Symbol*>(e);
+                   s != nullptr &&
+                   (s->kind == SymbolKinds::kMethod || s->kind == SymbolKinds::kVariable)) {
+            int tag = s->kind == SymbolKinds::kVariable                  ? 9
+                      : (s->owner->flags & SymbolFlags::kInterface) != 0 ? 11
+                                                                         : 10;
+            int32_t owner = pool->put(s->owner);
+            int32_t nt = pool->put(new NameAndTypeEntry(memberName(s), typeSig(s->type)));
+            put1(tag);
+            put2(owner);
+            put2(nt);
+        } else if (auto* nt = dynamic_cast<NameAndTypeEntry*>(e)) {
+            int32_t name = pool->put(nt->name);
+            int32_t descriptor = pool->put(nt->descriptor);
+            put1(12);
+            put2(name);
+            put2(descriptor);
+        } else if (auto* ic = dynamic_cast<IntConstantType*>(e)) {
+            put1(3);
+            put4(static_cast<uint32_t>(ic->value));
+        } else if (auto* fc = dynamic_cast<FloatConstantType*>(e)) {
+            uint32_t bits;
+            std::memcpy(&bits, &fc->value, 4);
+            put1(4);
+            put4(bits);
+        } else if (auto* lc = dynamic_cast<LongConstantType*>(e)) {
+            put1(5);
+            put4(static_cast<uint32_t>(static_cast<uint64_t>(lc->value) >> 32));
+            put4(static_cast<uint32_t>(lc->value));
+            i++;
+        } else if (auto* dc = dynamic_cast<DoubleConstantType*>(e)) {
+            uint64_t bits;
+            std::memcpy(&bits, &dc->value, 8);
+            put1(6);
+            put4(static_cast<uint32_t>(bits >> 32));
+            put4(static_cast<uint32_t>(bits));
+            i++;
+        } else if (auto* sc = dynamic_cast<StringConstantType*>(e)) {
+            int32_t text = pool->put(Name::intern(sc->value));
+            put1(8);
+            put2(text);
+        } else if (auto* t = dynamic_cast<Type*>(e)) {
+            int32_t name = pool->put(slashed(xClassName(t)->str()));
+            put1(7);
+            put2(name);
+        } else {
+            throw CompilerFault("writePool " + std::to_string(i));
+        }
+        // Entries appended while the pool is written must still fit the 16-bit count.
+        if (pool->count > 65535) limitExceeded("constant pool size");
+    }
+    (*output)[countAt] = static_cast<uint8_t>(pool->count >> 8);
+    (*output)[countAt + 1] = static_cast<uint8_t>(pool->count);
+}
+
+void ClassFileManager::writeClassFile(ClassSymbol* c, const StoreRef& out) {
+    ConstantPoolBuilder* pool = c->constantPool;
+    innerRecorded.clear();
+    innerRows.clear();
+    innerClassesIndex = 0;
+    bodyBuffer.clear();
+    output = &bodyBuffer;
+
+    put2(c->flags & 0xFFFF);
+    put2(pool->put(c));
+    put2(c->superclass != nullptr ? pool->put(c->superclass) : 0);
+    put2(static_cast<int>(c->interfaces.size()));
+    for (ClassSymbol* i : c->interfaces) put2(pool->put(i));
+
+    std::vector<Symbol*> members;  // newest first, as the scope lists them
+    for (Symbol* s = c->members->elements(); s; s = s->nextInScope) members.push_back(s);
+    std::vector<VariableSymbol*> fields;
+    std::vector<MethodSymbol*> methods;
+    for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        Symbol* s = *it;
+        if (s->kind == SymbolKinds::kClass)
+            continue;
+        else if (s->kind == SymbolKinds::kVariable)
+            fields.push_back(static_cast<VariableSymbol*>(s));
+        else if (s->kind == SymbolKinds::kMethod)
+            methods.push_back(static_cast<MethodSymbol*>(s));
+        else
+            throw CompilerFault("unexpected kind");
+    }
+    for (Symbol* s : members)
+        if (s->kind == SymbolKinds::kClass) recordInnerClass(pool, static_cast<ClassSymbol*>(s));
+    if (fields.size() > 65535) limitExceeded("number of fields");
+    if (methods.size() > 65535) limitExceeded("number of methods");
+    put2(static_cast<int>(fields.size()));
+    for (VariableSymbol* v : fields) writeField(pool, v);
+    put2(static_cast<int>(methods.size()));
+    for (MethodSymbol* m : methods) writeMethod(pool, m);
+
+    size_t attributeCountAt = output->size();
+    bool isDeprecated = (c->flags & kDeprecatedFlags) != 0;
+    put2(int{c->sourceFileName != nullptr} + int{isDeprecated});
+    if (c->sourceFileName != nullptr) {
+        putName(pool, sourceFile);
+        put4(2);
+        put2(pool->put(c->sourceFileName));
+    }
+    if (isDeprecated) putName(pool, deprecated), put4(0);
+    if (pool->count > 65535) limitExceeded("constant pool size");
+
+    fileBuffer.clear();
+    output = &fileBuffer;
+    put4(0xCAFEBABE);
+    put2(3);
+    put2(45);
+    writePool(pool);
+    size_t poolEnd = fileBuffer.size();
+    putBytes(bodyBuffer.data(), bodyBuffer.size());
+    if (!innerRows.empty()) {
+        size_t at = poolEnd + attributeCountAt;
+        int count = (fileBuffer[at] << 8 | fileBuffer[at + 1]) + 1;
+        fileBuffer[at] = static_cast<uint8_t>(count >> 8);
+        fileBuffer[at + 1] = static_cast<uint8_t>(count);
+        size_t rows = innerRows.size() / 4;
+        if (rows > 65535) limitExceeded("number of inner classes");
+        put2(innerClassesIndex);
+        put4(static_cast<uint32_t>(2 + 8 * rows));
+        put2(static_cast<int>(rows));
+        for (int32_t v : innerRows) put2(v);
+    }
+    output = nullptr;
+    out->write(fileBuffer);
+    if (CompilerContext::instance().options.verbose)
+        Console::println("[writing " + out->toString() + "]");
+}
+
+}  // namespace kavo
