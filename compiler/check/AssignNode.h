@@ -9,8 +9,8 @@ class OperatorSymbol;
 
 class AssignNode : public TreeNode {
   public:
-    TreeNode* lhs;                        // the target
-    TreeNode* rhs;                        // the value
+    TreeNode* lhs;                          // the target
+    TreeNode* rhs;                          // the value
     OperatorSymbol* operatorSym = nullptr;  // compound forms only, resolved by attribution
 
     AssignNode(int position, int tag, TreeNode* lhs, TreeNode* rhs)

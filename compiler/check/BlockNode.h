@@ -9,10 +9,10 @@ namespace kavo {
 
 class BlockNode : public TreeNode {
   public:
-    int endPos;                     // the closing brace, or the last statement's position
-    std::vector<TreeNode*> stats;   // statements, or the members of a class body
-    int flags = 0;                  // 8 marks a static initializer
-    CheckContext* env = nullptr;    // made by attribution
+    int endPos;                    // the closing brace, or the last statement's position
+    std::vector<TreeNode*> stats;  // statements, or the members of a class body
+    int flags = 0;                 // 8 marks a static initializer
+    CheckContext* env = nullptr;   // made by attribution
 
     BlockNode(int position, int endPos, std::vector<TreeNode*> stats)
         : TreeNode(position, TreeTags::kBlock), endPos(endPos), stats(std::move(stats)) {}

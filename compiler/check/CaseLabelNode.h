@@ -11,7 +11,7 @@ class CaseLabelNode : public TreeNode {
   public:
     TreeNode* label;  // the case expression; none for default
     std::vector<TreeNode*> stats;
-    int value = 0;    // the label's int value, set by attribution
+    int value = 0;  // the label's int value, set by attribution
 
     CaseLabelNode(int position, TreeNode* label, std::vector<TreeNode*> stats)
         : TreeNode(position, TreeTags::kCase), label(label), stats(std::move(stats)) {}

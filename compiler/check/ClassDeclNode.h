@@ -13,12 +13,13 @@ class Scope;
 
 class ClassDeclNode : public DeclNode {
   public:
-    CheckContext* env = nullptr;         // the class's environment, made by the enter step
-    TreeNode* extending;                 // the extends clause of a class, or none
-    std::vector<TreeNode*> implementing; // implements list of a class, extends list of an interface
-    BlockNode* body;                     // the members
-    Scope* completing = nullptr;         // signature scope while completing and until attributed
-    MethodSymbol* clinitSym = nullptr;   // "<clinit>", made by attribution
+    CheckContext* env = nullptr;  // the class's environment, made by the enter step
+    TreeNode* extending;          // the extends clause of a class, or none
+    std::vector<TreeNode*>
+        implementing;                   // implements list of a class, extends list of an interface
+    BlockNode* body;                    // the members
+    Scope* completing = nullptr;        // signature scope while completing and until attributed
+    MethodSymbol* clinitSym = nullptr;  // "<clinit>", made by attribution
 
     // An anonymous class has no name (none).
     ClassDeclNode(int position, int mods, Name* name, TreeNode* extending,

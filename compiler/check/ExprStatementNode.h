@@ -13,7 +13,8 @@ class ExprStatementNode : public TreeNode {
     ExprStatementNode(int position, TreeNode* expr)
         : TreeNode(position, TreeTags::kExprStatement), expr(expr) {}
     // For synthesised statements: the type is given.
-    ExprStatementNode(int position, TreeNode* expr, Type* type) : ExprStatementNode(position, expr) {
+    ExprStatementNode(int position, TreeNode* expr, Type* type)
+        : ExprStatementNode(position, expr) {
         this->type = type;
     }
 };

@@ -17,8 +17,8 @@ class MethodDeclNode : public DeclNode {
     TreeNode* resultType;         // none for constructors and catch clauses
     std::vector<VarDeclNode*> params;
     std::vector<TreeNode*> thrown;
-    BlockNode* body;              // none for abstract, native and interface methods
-    Symbol* calledCtor = nullptr; // the constructor a constructor's first statement calls
+    BlockNode* body;               // none for abstract, native and interface methods
+    Symbol* calledCtor = nullptr;  // the constructor a constructor's first statement calls
 
     // A body that is another statement than a block is wrapped into a block at its position.
     MethodDeclNode(int position, int tag, int mods, Name* name, std::vector<VarDeclNode*> params,

@@ -12,7 +12,8 @@ class UnaryOpNode : public TreeNode {
     TreeNode* operand;
     OperatorSymbol* operatorSym = nullptr;  // resolved by attribution
 
-    UnaryOpNode(int position, int tag, TreeNode* operand) : TreeNode(position, tag), operand(operand) {}
+    UnaryOpNode(int position, int tag, TreeNode* operand)
+        : TreeNode(position, tag), operand(operand) {}
 };
 
 }  // namespace kavo

@@ -29,9 +29,7 @@ class ParserActions {
     virtual TreeNode* newArrayInit(int, ObjectBuffer* /*elements*/, TreeNode* /*arrayType*/) {
         return nullptr;
     }
-    virtual TreeNode* newCall(int, TreeNode* /*method*/, ObjectBuffer* /*args*/) {
-        return nullptr;
-    }
+    virtual TreeNode* newCall(int, TreeNode* /*method*/, ObjectBuffer* /*args*/) { return nullptr; }
     virtual TreeNode* newAssign(int, int /*tag*/, TreeNode* /*target*/, TreeNode* /*value*/) {
         return nullptr;
     }
@@ -43,9 +41,7 @@ class ParserActions {
         return nullptr;
     }
     virtual TreeNode* newBreak(int, Name* /*label*/) { return nullptr; }
-    virtual TreeNode* newCase(int, TreeNode* /*label*/, ObjectBuffer* /*stats*/) {
-        return nullptr;
-    }
+    virtual TreeNode* newCase(int, TreeNode* /*label*/, ObjectBuffer* /*stats*/) { return nullptr; }
     // Called before a class body is read.
     virtual void beginClassBody(int, Name* /*name*/, bool /*inMember*/) {}
     virtual TreeNode* newClassDecl(int, Name* /*name*/, int /*mods*/, TreeNode* /*extending*/,
@@ -82,12 +78,8 @@ class ParserActions {
     virtual TreeNode* newPackage(int, TreeNode* /*qualid*/) { return nullptr; }
     virtual TreeNode* newReturn(int, TreeNode* /*expr*/) { return nullptr; }
     virtual TreeNode* newSelect(int, TreeNode* /*qualifier*/, Name*) { return nullptr; }
-    virtual TreeNode* newThisOrSuper(int, int /*tag*/, TreeNode* /*qualifier*/) {
-        return nullptr;
-    }
-    virtual TreeNode* newIndex(int, TreeNode* /*indexed*/, TreeNode* /*index*/) {
-        return nullptr;
-    }
+    virtual TreeNode* newThisOrSuper(int, int /*tag*/, TreeNode* /*qualifier*/) { return nullptr; }
+    virtual TreeNode* newIndex(int, TreeNode* /*indexed*/, TreeNode* /*index*/) { return nullptr; }
     virtual TreeNode* newSwitch(int, TreeNode* /*selector*/, ObjectBuffer* /*cases*/) {
         return nullptr;
     }

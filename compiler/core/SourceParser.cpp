@@ -132,7 +132,8 @@ enum Token : int {
 };
 
 static_assert(kPlus == Tokens::kFirstOperator && kMinus == Tokens::kMinus);
-static_assert(kSlash == Tokens::kSlash && kEq == Tokens::kAssign && kSlashEq == Tokens::kSlashAssign);
+static_assert(kSlash == Tokens::kSlash && kEq == Tokens::kAssign &&
+              kSlashEq == Tokens::kSlashAssign);
 static_assert(kAmpAmp == Tokens::kLastOperator && kAbstract == Tokens::kFirstKeyword);
 static_assert(kFalse == Tokens::kLastKeyword && kEndOfInput == Tokens::kEndOfInput);
 static_assert(kTokenCount == Tokens::kCount && kSemicolon == Tokens::kSemicolon);
@@ -157,10 +158,6 @@ size_t operandTop = 0;
 
 bool isBasicType(int token) {
     return token >= kBoolean && token <= kVoid;
-}
-
-bool isLiteral(int token) {
-    return token >= kCharLiteral && token <= kDoubleLiteral;
 }
 
 bool isAssignment(int token) {
@@ -319,7 +316,7 @@ void SourceParser::expect(int expected) {
         return;
     }
     int at = SourcePosition::line(scanner->lastEnd) < SourcePosition::line(pos()) ? scanner->lastEnd
-                                                                             : pos();
+                                                                                  : pos();
     syntaxError(at, MessageCatalog::m200, scanner->tokenName(expected));
     if (token() == expected) next();
 }
@@ -650,10 +647,10 @@ TreeNode* SourceParser::block(int flags) {
     return b;
 }
 
-// The bodies of try, catch and finally.
+// The bodies of try, catch and finally. No warning where an error was just reported.
 TreeNode* SourceParser::requiredBlock() {
     if (token() == kLBrace) return block(0);
-    Diagnostics::warning(pos(), MessageCatalog::m218);
+    if (pos() != scanner->errorPos) Diagnostics::warning(pos(), MessageCatalog::m218);
     return singleStatement();
 }
 
@@ -741,8 +738,8 @@ void SourceParser::blockStatement(ObjectBuffer* list) {
             bool isBreak = token() == kBreak;
             next();
             Name* label = token() == kIdentifier ? ident() : nullptr;
-            actions->append(list, isBreak ? actions->newBreak(p, label)
-                                          : actions->newContinue(p, label));
+            actions->append(list,
+                            isBreak ? actions->newBreak(p, label) : actions->newContinue(p, label));
             expect(kSemicolon);
             return;
         }
@@ -1024,8 +1021,8 @@ TreeNode* SourceParser::binary(int mode) {
             --operatorTop;
             TreeNode* rhs = operandStack[--operandTop];
             TreeNode* lhs = operandStack[operandTop - 1];
-            operandStack[operandTop - 1] = makeBinop(operatorPositions[operatorTop],
-                                                     operatorStack[operatorTop], lhs, rhs);
+            operandStack[operandTop - 1] =
+                makeBinop(operatorPositions[operatorTop], operatorStack[operatorTop], lhs, rhs);
         }
     }
     return operandStack[--operandTop];
@@ -1117,8 +1114,9 @@ TreeNode* SourceParser::literal() {
                 actions->intConstant(TypeTags::kChar, static_cast<int32_t>(scanner->longValue)));
             break;
         case kStringLiteral:
-            t = actions->newLiteral(p, TreeTags::kStringLiteral,
-                                    actions->stringConstant(TypeTags::kClass, scanner->stringValue));
+            t = actions->newLiteral(
+                p, TreeTags::kStringLiteral,
+                actions->stringConstant(TypeTags::kClass, scanner->stringValue));
             break;
         case kIntLiteral:
             t = actions->newLiteral(
@@ -1135,8 +1133,9 @@ TreeNode* SourceParser::literal() {
                 actions->floatConstant(TypeTags::kFloat, static_cast<float>(scanner->doubleValue)));
             break;
         default:
-            t = actions->newLiteral(p, TreeTags::kDoubleLiteral,
-                                    actions->doubleConstant(TypeTags::kDouble, scanner->doubleValue));
+            t = actions->newLiteral(
+                p, TreeTags::kDoubleLiteral,
+                actions->doubleConstant(TypeTags::kDouble, scanner->doubleValue));
             break;
     }
     next();
@@ -1295,8 +1294,8 @@ TreeNode* SourceParser::nameOrType(int mode) {
                 int keywordPos = pos();
                 bool isSuper = token() == kSuper;
                 next();
-                t = actions->newThisOrSuper(keywordPos, isSuper ? TreeTags::kSuper : TreeTags::kThis,
-                                            t);
+                t = actions->newThisOrSuper(keywordPos,
+                                            isSuper ? TreeTags::kSuper : TreeTags::kThis, t);
                 if (isSuper && token() != kLParen)
                     Diagnostics::error(keywordPos, MessageCatalog::m221);
                 continue;
@@ -1411,26 +1410,65 @@ ObjectBuffer* SourceParser::arguments() {
 TreeNode* SourceParser::makeBinop(int position, int op, TreeNode* lhs, TreeNode* rhs) {
     int tag;
     switch (op) {
-        case kBarBar: tag = TreeTags::kOr; break;
-        case kAmpAmp: tag = TreeTags::kAnd; break;
-        case kEqEq: tag = TreeTags::kEq; break;
-        case kBangEq: tag = TreeTags::kNe; break;
-        case kLt: tag = TreeTags::kLt; break;
-        case kGt: tag = TreeTags::kGt; break;
-        case kLtEq: tag = TreeTags::kLe; break;
-        case kGtEq: tag = TreeTags::kGe; break;
-        case kBar: tag = TreeTags::kBitOr; break;
-        case kCaret: tag = TreeTags::kBitXor; break;
-        case kAmp: tag = TreeTags::kBitAnd; break;
-        case kLtLt: tag = TreeTags::kShl; break;
-        case kGtGt: tag = TreeTags::kShr; break;
-        case kGtGtGt: tag = TreeTags::kUshr; break;
-        case kPlus: tag = TreeTags::kPlus; break;
-        case kMinus: tag = TreeTags::kMinus; break;
-        case kStar: tag = TreeTags::kMul; break;
-        case kSlash: tag = TreeTags::kDiv; break;
-        case kPercent: tag = TreeTags::kMod; break;
-        default: throw CompilerFault("makeBinop");
+        case kBarBar:
+            tag = TreeTags::kOr;
+            break;
+        case kAmpAmp:
+            tag = TreeTags::kAnd;
+            break;
+        case kEqEq:
+            tag = TreeTags::kEq;
+            break;
+        case kBangEq:
+            tag = TreeTags::kNe;
+            break;
+        case kLt:
+            tag = TreeTags::kLt;
+            break;
+        case kGt:
+            tag = TreeTags::kGt;
+            break;
+        case kLtEq:
+            tag = TreeTags::kLe;
+            break;
+        case kGtEq:
+            tag = TreeTags::kGe;
+            break;
+        case kBar:
+            tag = TreeTags::kBitOr;
+            break;
+        case kCaret:
+            tag = TreeTags::kBitXor;
+            break;
+        case kAmp:
+            tag = TreeTags::kBitAnd;
+            break;
+        case kLtLt:
+            tag = TreeTags::kShl;
+            break;
+        case kGtGt:
+            tag = TreeTags::kShr;
+            break;
+        case kGtGtGt:
+            tag = TreeTags::kUshr;
+            break;
+        case kPlus:
+            tag = TreeTags::kPlus;
+            break;
+        case kMinus:
+            tag = TreeTags::kMinus;
+            break;
+        case kStar:
+            tag = TreeTags::kMul;
+            break;
+        case kSlash:
+            tag = TreeTags::kDiv;
+            break;
+        case kPercent:
+            tag = TreeTags::kMod;
+            break;
+        default:
+            throw CompilerFault("makeBinop");
     }
     return actions->newBinary(position, tag, lhs, rhs);
 }
@@ -1439,19 +1477,44 @@ TreeNode* SourceParser::makeAssignment(int position, int op, TreeNode* lhs, Tree
     constexpr int k = TreeTags::kAssignOpOffset;
     int tag;
     switch (op) {
-        case kEq: tag = TreeTags::kAssign; break;
-        case kPlusEq: tag = TreeTags::kPlus + k; break;
-        case kMinusEq: tag = TreeTags::kMinus + k; break;
-        case kStarEq: tag = TreeTags::kMul + k; break;
-        case kSlashEq: tag = TreeTags::kDiv + k; break;
-        case kAmpEq: tag = TreeTags::kBitAnd + k; break;
-        case kBarEq: tag = TreeTags::kBitOr + k; break;
-        case kCaretEq: tag = TreeTags::kBitXor + k; break;
-        case kPercentEq: tag = TreeTags::kMod + k; break;
-        case kLtLtEq: tag = TreeTags::kShl + k; break;
-        case kGtGtEq: tag = TreeTags::kShr + k; break;
-        case kGtGtGtEq: tag = TreeTags::kUshr + k; break;
-        default: throw CompilerFault("makeAssignment");
+        case kEq:
+            tag = TreeTags::kAssign;
+            break;
+        case kPlusEq:
+            tag = TreeTags::kPlus + k;
+            break;
+        case kMinusEq:
+            tag = TreeTags::kMinus + k;
+            break;
+        case kStarEq:
+            tag = TreeTags::kMul + k;
+            break;
+        case kSlashEq:
+            tag = TreeTags::kDiv + k;
+            break;
+        case kAmpEq:
+            tag = TreeTags::kBitAnd + k;
+            break;
+        case kBarEq:
+            tag = TreeTags::kBitOr + k;
+            break;
+        case kCaretEq:
+            tag = TreeTags::kBitXor + k;
+            break;
+        case kPercentEq:
+            tag = TreeTags::kMod + k;
+            break;
+        case kLtLtEq:
+            tag = TreeTags::kShl + k;
+            break;
+        case kGtGtEq:
+            tag = TreeTags::kShr + k;
+            break;
+        case kGtGtGtEq:
+            tag = TreeTags::kUshr + k;
+            break;
+        default:
+            throw CompilerFault("makeAssignment");
     }
     return actions->newAssign(position, tag, lhs, rhs);
 }
@@ -1459,13 +1522,26 @@ TreeNode* SourceParser::makeAssignment(int position, int op, TreeNode* lhs, Tree
 TreeNode* SourceParser::makePreop(int position, int op, TreeNode* operand) {
     int tag;
     switch (op) {
-        case kPlus: tag = TreeTags::kPos; break;
-        case kMinus: tag = TreeTags::kNeg; break;
-        case kBang: tag = TreeTags::kNot; break;
-        case kTilde: tag = TreeTags::kCompl; break;
-        case kPlusPlus: tag = TreeTags::kPreInc; break;
-        case kMinusMinus: tag = TreeTags::kPreDec; break;
-        default: throw CompilerFault("makePreop");
+        case kPlus:
+            tag = TreeTags::kPos;
+            break;
+        case kMinus:
+            tag = TreeTags::kNeg;
+            break;
+        case kBang:
+            tag = TreeTags::kNot;
+            break;
+        case kTilde:
+            tag = TreeTags::kCompl;
+            break;
+        case kPlusPlus:
+            tag = TreeTags::kPreInc;
+            break;
+        case kMinusMinus:
+            tag = TreeTags::kPreDec;
+            break;
+        default:
+            throw CompilerFault("makePreop");
     }
     return actions->newUnary(position, tag, operand);
 }
@@ -1473,9 +1549,14 @@ TreeNode* SourceParser::makePreop(int position, int op, TreeNode* operand) {
 TreeNode* SourceParser::makePostop(int position, int op, TreeNode* operand) {
     int tag;
     switch (op) {
-        case kPlusPlus: tag = TreeTags::kPostInc; break;
-        case kMinusMinus: tag = TreeTags::kPostDec; break;
-        default: throw CompilerFault("makePostop");
+        case kPlusPlus:
+            tag = TreeTags::kPostInc;
+            break;
+        case kMinusMinus:
+            tag = TreeTags::kPostDec;
+            break;
+        default:
+            throw CompilerFault("makePostop");
     }
     return actions->newUnary(position, tag, operand);
 }

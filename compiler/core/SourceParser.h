@@ -63,7 +63,8 @@ class SourceParser {
     TreeNode* classDeclaration(int mods);
     TreeNode* classBody(Name* className, bool isInterface);
     void classBodyMember(ObjectBuffer* members, Name* className, bool isInterface);
-    void methodRest(ObjectBuffer* members, int position, int mods, TreeNode* resultType, Name* name);
+    void methodRest(ObjectBuffer* members, int position, int mods, TreeNode* resultType,
+                    Name* name);
     TreeNode* formalParameter();
     TreeNode* withArrayLevels(TreeNode* type);
     void variableDeclarators(ObjectBuffer* list, int mods, TreeNode* type, bool requireInit);

@@ -108,8 +108,9 @@ TreeNode* TreeBuildingActions::newCase(int pos, TreeNode* label, ObjectBuffer* s
 
 TreeNode* TreeBuildingActions::newClassDecl(int pos, Name* name, int mods, TreeNode* extending,
                                             ObjectBuffer* implementing, TreeNode* body) {
-    return made(new ClassDeclNode(pos, mods, name, extending, takeTrees(implementing), asBlock(body)),
-                false, false);
+    return made(
+        new ClassDeclNode(pos, mods, name, extending, takeTrees(implementing), asBlock(body)),
+        false, false);
 }
 
 TreeNode* TreeBuildingActions::newIf(int pos, int tag, TreeNode* cond, TreeNode* thenPart,
@@ -138,9 +139,10 @@ TreeNode* TreeBuildingActions::newFor(int pos, ObjectBuffer* init, TreeNode* con
 TreeNode* TreeBuildingActions::newMethodDecl(int pos, int tag, Name* name, int mods,
                                              TreeNode* resultType, ObjectBuffer* params,
                                              ObjectBuffer* thrown, TreeNode* body) {
-    MethodDeclNode* m = made(new MethodDeclNode(pos, tag, mods, name, takeTrees<VarDeclNode>(params),
-                                                resultType, takeTrees(thrown), body),
-                             false, false);
+    MethodDeclNode* m =
+        made(new MethodDeclNode(pos, tag, mods, name, takeTrees<VarDeclNode>(params), resultType,
+                                takeTrees(thrown), body),
+             false, false);
     // A catch clause counts as a method declaration for the parser.
     if (lastTag == TreeTags::kCatch) lastTag = TreeTags::kMethodDecl;
     return m;

@@ -45,14 +45,12 @@ class TreeBuildingActions : public ParserActions {
     TreeNode* newSwitch(int pos, TreeNode* selector, ObjectBuffer* cases) override;
     TreeNode* newSynchronized(int pos, TreeNode* lock, TreeNode* body) override;
     TreeNode* newThrow(int pos, TreeNode* expr) override;
-    TreeNode* newTry(int pos, TreeNode* body, ObjectBuffer* catchers,
-                     TreeNode* finalizer) override;
+    TreeNode* newTry(int pos, TreeNode* body, ObjectBuffer* catchers, TreeNode* finalizer) override;
     TreeNode* newTypeIdent(int pos, Name* name) override;
     TreeNode* newTypeTest(int pos, int tag, TreeNode* expr, TreeNode* clazz) override;
     TreeNode* newUnary(int pos, int tag, TreeNode* operand) override;
     TreeNode* newArrayType(int pos, TreeNode* elemType) override;
-    TreeNode* newVarDecl(int pos, Name* name, int mods, TreeNode* varType,
-                         TreeNode* init) override;
+    TreeNode* newVarDecl(int pos, Name* name, int mods, TreeNode* varType, TreeNode* init) override;
     TreeNode* newWhile(int pos, TreeNode* cond, TreeNode* body) override;
 
     ObjectBuffer* newList() override;

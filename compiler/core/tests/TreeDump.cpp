@@ -73,14 +73,22 @@ std::string mods(int m) {
 
 std::string unaryText(int tag) {
     switch (tag) {
-        case TreeTags::kPos: return "pos";
-        case TreeTags::kNeg: return "neg";
-        case TreeTags::kNot: return "!";
-        case TreeTags::kCompl: return "~";
-        case TreeTags::kPreInc: return "++";
-        case TreeTags::kPreDec: return "--";
-        case TreeTags::kPostInc: return "post++";
-        default: return "post--";
+        case TreeTags::kPos:
+            return "pos";
+        case TreeTags::kNeg:
+            return "neg";
+        case TreeTags::kNot:
+            return "!";
+        case TreeTags::kCompl:
+            return "~";
+        case TreeTags::kPreInc:
+            return "++";
+        case TreeTags::kPreDec:
+            return "--";
+        case TreeTags::kPostInc:
+            return "post++";
+        default:
+            return "post--";
     }
 }
 
