@@ -580,7 +580,7 @@ TreeNode* SourceParser::formalParameter() {
     return actions->newVarDecl(p, name, mods, withArrayLevels(type), nullptr);
 }
 
-// Trailing "[" "]" pairs after a declarator or a parameter list.
+// "[" "]" pairs after a declarator, a parameter list or the first pair of a creation.
 TreeNode* SourceParser::withArrayLevels(TreeNode* type) {
     while (token() == kLBracket) {
         next();
@@ -1158,12 +1158,7 @@ TreeNode* SourceParser::postfix(TreeNode* t, int mode, int start) {
                 next();
                 if (token() == kRBracket && actions->mayBeType) {
                     next();
-                    t = actions->newArrayType(actions->lastPos, t);
-                    while (token() == kLBracket) {
-                        next();
-                        expect(kRBracket);
-                        t = actions->newArrayType(actions->lastPos, t);
-                    }
+                    t = withArrayLevels(actions->newArrayType(actions->lastPos, t));
                     if ((mode & kExpr) && token() == kDot) {
                         int dotPos = pos();
                         next();
@@ -1342,12 +1337,7 @@ TreeNode* SourceParser::creation(TreeNode* outer) {
         next();
         if (token() == kRBracket) {
             next();
-            TreeNode* arrayType = actions->newArrayType(type->position, type);
-            while (token() == kLBracket) {
-                next();
-                expect(kRBracket);
-                arrayType = actions->newArrayType(arrayType->position, arrayType);
-            }
+            TreeNode* arrayType = withArrayLevels(actions->newArrayType(type->position, type));
             if (token() == kLBrace) return arrayInitializer(arrayType, p);
             syntaxError(pos(), MessageCatalog::m200, u"'{'");
             return erroneous(p);
@@ -1362,12 +1352,7 @@ TreeNode* SourceParser::creation(TreeNode* outer) {
             if (token() == kRBracket) {
                 // Trailing "[]" pairs make the element type an array type.
                 next();
-                elemType = actions->newArrayType(elemType->position, elemType);
-                while (token() == kLBracket) {
-                    next();
-                    expect(kRBracket);
-                    elemType = actions->newArrayType(elemType->position, elemType);
-                }
+                elemType = withArrayLevels(actions->newArrayType(elemType->position, elemType));
                 break;
             }
         }
