@@ -3,8 +3,8 @@
 
 namespace vm {
 struct NativeEntry {
-  const char* name;
-  void* function;
+    const char* name;
+    void* function;
 };
-extern const NativeEntry gCoreNatives[]; // ends with a null name
-} // namespace vm
+extern const NativeEntry gCoreNatives[];  // ends with a null name
+}  // namespace vm
