@@ -39,8 +39,7 @@ if(TOOLSET_WIN32)
     ${DBK_SRC}/ISymTab.cpp
     ${DBK_SRC}/IThread.cpp
     ${DBK_SRC}/SynchWindow.cpp
-    ${DBK_SRC}/W32EvThread.cpp
-    ${DBK_SRC}/W32ProcFactory.cpp)
+    ${DBK_SRC}/W32EvThread.cpp)
   target_link_libraries(dbk_kernel PUBLIC dbk_support user32)
   if(TARGET dbk_disasm)
     target_link_libraries(dbk_kernel PUBLIC dbk_disasm)
