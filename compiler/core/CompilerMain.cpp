@@ -15,6 +15,7 @@
 #include "RuntimeProperties.h"
 #include "SourceEncoding.h"
 #include "StoreView.h"
+#include "ZipStore.h"
 
 namespace kavo {
 
@@ -33,7 +34,13 @@ namespace {
 std::vector<std::string> expanded;
 size_t expandedCount = 0;
 
-// The class path's pieces: archives by their ending, directories otherwise.
+bool endsWith(const std::string& text, std::string_view tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The class path's pieces in text order, empty pieces dropped: archives (".zip", ".jar") become
+// zip stores, anything else a directory entry.
 std::vector<StoreRef> splitClassPath(const std::string& path) {
     std::vector<StoreRef> entries;
     size_t start = 0;
@@ -42,19 +49,15 @@ std::vector<StoreRef> splitClassPath(const std::string& path) {
         if (end == std::string::npos) end = path.size();
         std::string piece = path.substr(start, end - start);
         if (!piece.empty()) {
-            // Archive stores take these pieces once the zip reader is part of the class path.
-            entries.push_back(FileEntry::make(piece));
+            if (endsWith(piece, ".zip") || endsWith(piece, ".jar")) {
+                entries.push_back(ZipStore::make(piece));
+            } else {
+                entries.push_back(FileEntry::make(piece));
+            }
         }
         start = end + 1;
     }
     return entries;
-}
-
-std::vector<StoreRef> wrapClassPath(const std::vector<StoreRef>& entries) {
-    std::vector<StoreRef> wrapped;
-    wrapped.reserve(entries.size());
-    for (const StoreRef& e : entries) wrapped.push_back(StoreView::make(e));
-    return wrapped;
 }
 
 char upper(char c) {
@@ -66,6 +69,17 @@ char upper(char c) {
 void CompilerMain::initStatics() {
     wildcardsEnabled = HostSystem::fileSeparator == '\\';
     expanded.assign(4, std::string());
+}
+
+StoreRef CompilerMain::newStoreView(const StoreRef& entry) {
+    return StoreView::make(entry);
+}
+
+std::vector<StoreRef> CompilerMain::wrapClassPath(const std::vector<StoreRef>& entries) {
+    std::vector<StoreRef> wrapped;
+    wrapped.reserve(entries.size());
+    for (const StoreRef& e : entries) wrapped.push_back(newStoreView(e));
+    return wrapped;
 }
 
 int CompilerMain::main(const std::vector<std::string>& args) {
@@ -181,7 +195,7 @@ int CompilerMain::run(const std::vector<std::string>& originalArgs) {
 
     StoreView::compileDriver = &driver;
     driver.setClassPath(wrapClassPath(classPath));
-    driver.setSourceRoot(StoreView::make(rememberedSourceRoot));
+    driver.setSourceRoot(newStoreView(rememberedSourceRoot));
     ErrorReporter reporter(context.sourceEncoding);
     driver.compile(sources, outputDirectory, &reporter);
     driver.setClassPath(rememberedClassPath);

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kavo {
 
 class IStoreEntry;
+using StoreRef = std::shared_ptr<IStoreEntry>;
 
 class CompilerMain {
   public:
@@ -34,6 +36,9 @@ class CompilerMain {
     static bool hasWildcard(const std::string& arg);
     static bool matchWildcard(const std::string& name, size_t namePos, const std::string& pattern,
                               size_t patternPos);
+    // Each entry, or one entry, seen through a StoreView for the run.
+    static std::vector<StoreRef> wrapClassPath(const std::vector<StoreRef>& entries);
+    static StoreRef newStoreView(const StoreRef& entry);
     // "1 error", "2 warnings"; nothing for 0.
     static void printCount(const std::string& label, int32_t count);
 

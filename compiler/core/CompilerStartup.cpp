@@ -10,6 +10,7 @@
 #include "Name.h"
 #include "Scope.h"
 #include "SlotObject.h"
+#include "SourceScanner.h"
 #include "TreeFactory.h"
 
 namespace kavo {
@@ -30,6 +31,8 @@ void CompilerStartup::initStatics() {
     MethodSymbol::init();
     Scope::init();
     TreeFactory::init();
+    // The scanner's operator and keyword tables and its source buffer.
+    SourceScanner::init();
     // The single context with its options record, source encoding and source root.
     CompilerContext::initStatics();
     // The command line's own statics.

@@ -40,10 +40,7 @@ if(TOOLSET_WIN32)
     ${DBK_SRC}/IThread.cpp
     ${DBK_SRC}/SynchWindow.cpp
     ${DBK_SRC}/W32EvThread.cpp)
-  target_link_libraries(dbk_kernel PUBLIC dbk_support user32)
-  if(TARGET dbk_disasm)
-    target_link_libraries(dbk_kernel PUBLIC dbk_disasm)
-  endif()
+  target_link_libraries(dbk_kernel PUBLIC dbk_support dbk_disasm user32)
 
   add_library(zuvdbk32 SHARED ${DBK_SRC}/DbkEntry.cpp ${DBK_SRC}/zuvdbk32.def)
   target_link_libraries(zuvdbk32 PRIVATE dbk_kernel)

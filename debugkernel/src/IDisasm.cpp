@@ -1,12 +1,9 @@
-// The IDE's disassembler and the callbacks it supplies to the x86 decoder.
+// The IDE's disassembler: slot forwarding and the callbacks the x86 decoder asks.
 #include "IDisasm.h"
-
-#include <cstring>
 
 #include "DbkClntOps.h"
 #include "IDbk.h"
 #include "IProc.h"
-#include "ISymTab.h"
 #include "ITContext.h"
 #include "IThread.h"
 #include "RegNumbers.h"
@@ -15,70 +12,82 @@ namespace dbk {
 
 namespace {
 uint8_t gCodeBuffer[16];  // shared by all disassemblers
-}
 
-// Until the decoder is linked in, nothing decodes: every slot answers "not decoded".
+int32_t textLen(size_t n) {
+    return int32_t(n);
+}
+}  // namespace
+
 AddrValue* IDisasm::branchTarget(AddrValue* out) {
-    return &(*out = AddrValue());
+    return &(*out = Disassembler::branchTarget());
 }
 AddrValue* IDisasm::nextAddr(AddrValue* out) {
-    return &(*out = at_);
-}
-AddrValue* IDisasm::prevAddr(AddrValue* out, int32_t*) {
-    return &(*out = at_);
-}
-int32_t IDisasm::prefixText(char* buf, int32_t len) {
-    return copyText("", buf, len);
-}
-int32_t IDisasm::mnemonicText(char* buf, int32_t len) {
-    return copyText("", buf, len);
-}
-int32_t IDisasm::operandsText(char* buf, int32_t len) {
-    return copyText("", buf, len);
-}
-int32_t IDisasm::operandText(int32_t, char* buf, int32_t len) {
-    return copyText("", buf, len);
-}
-int32_t IDisasm::unsupported() {
-    return 0;
-}
-int32_t IDisasm::knownOperand(uint32_t*, int32_t*) {
-    return 0;
-}
-int32_t IDisasm::instrText(AddrValue addr, char* buf, int32_t len) {
-    at_ = addr;
-    decoded_ = 0;
-    return copyText("", buf, len);
-}
-AddrValue* IDisasm::decodeNext(AddrValue* out) {
-    return &(*out = at_);
-}
-AddrValue* IDisasm::decodePrev(AddrValue* out) {
-    return &(*out = at_);
-}
-AddrValue* IDisasm::decodeTarget(AddrValue* out) {
-    return &(*out = at_);
-}
-AddrValue* IDisasm::decodeAt(AddrValue* out, AddrValue addr) {
-    at_ = addr;
-    decoded_ = 0;
-    return &(*out = at_);
+    return &(*out = Disassembler::nextAddr());
 }
 
-const uint8_t* IDisasm::readCode(AddrValue addr, int32_t* inOutLen) {
-    int32_t want = *inOutLen < 16 ? *inOutLen : 16;
+AddrValue* IDisasm::prevAddr(AddrValue* out, int32_t* inOutCount) {
+    unsigned count = inOutCount && *inOutCount > 0 ? unsigned(*inOutCount) : 1;
+    *out = Disassembler::prevAddr(count);
+    if (inOutCount) *inOutCount = int32_t(count);
+    return out;
+}
+
+int32_t IDisasm::prefixText(char* buf, int32_t len) {
+    return len > 0 ? textLen(Disassembler::prefixText(buf, size_t(len))) : 0;
+}
+int32_t IDisasm::mnemonicText(char* buf, int32_t len) {
+    return len > 0 ? textLen(Disassembler::mnemonicText(buf, size_t(len))) : 0;
+}
+int32_t IDisasm::operandsText(char* buf, int32_t len) {
+    return len > 0 ? textLen(Disassembler::operandsText(buf, size_t(len))) : 0;
+}
+int32_t IDisasm::operandText(int32_t n, char* buf, int32_t len) {
+    return len > 0 ? textLen(Disassembler::operandText(n, buf, size_t(len))) : 0;
+}
+
+int32_t IDisasm::knownOperand(uint32_t* outValue, int32_t* outSize) {
+    if (!thread) return 0;  // the values need a thread's registers
+    uint32_t value = 0;
+    unsigned size = 0;
+    int found = Disassembler::knownOperand(value, size);
+    if (found) {
+        if (outValue) *outValue = value;
+        if (outSize) *outSize = int32_t(size);
+    }
+    return found;
+}
+
+int32_t IDisasm::instrText(AddrValue addr, char* buf, int32_t len) {
+    return len > 0 ? textLen(Disassembler::instructionText(addr, buf, size_t(len))) : 0;
+}
+
+AddrValue* IDisasm::decodeNext(AddrValue* out) {
+    return &(*out = Disassembler::decodeNext());
+}
+AddrValue* IDisasm::decodePrev(AddrValue* out) {
+    return &(*out = Disassembler::decodePrev());
+}
+AddrValue* IDisasm::decodeTarget(AddrValue* out) {
+    return &(*out = Disassembler::decodeTarget());
+}
+AddrValue* IDisasm::decodeAt(AddrValue* out, AddrValue addr) {
+    return &(*out = Disassembler::decodeAt(addr));
+}
+
+const uint8_t* IDisasm::fetchCode(const AddrValue& addr, unsigned& count) {
+    int32_t want = count < 16 ? int32_t(count) : 16;
     int32_t got = 0;
-    if (want <= 0 || !DbkResult(proc->readMem(addr.flatten(), want, gCodeBuffer, &got)).isOk())
+    if (want <= 0 || !DbkResult(proc->readMem(addr.flatten(), want, gCodeBuffer, &got)).isOk() ||
+        got < 0)
         got = 0;
-    *inOutLen = got;
+    count = unsigned(got);
     return got > 0 ? gCodeBuffer : nullptr;
 }
 
 uint32_t IDisasm::registerValue(int number) {
     if (!thread) return 0;
     ITContext* c = thread->regContext();
-    if (!c) return 0;
-    DbkRegs* r = c->regs();
+    DbkRegs* r = c ? c->regs() : nullptr;
     return r ? dbk::registerValue(*r, number) : 0;
 }
 
@@ -87,18 +96,24 @@ int32_t IDisasm::isWin32() {
     return k != 0 && k != 1 && k != 4;
 }
 
-int32_t IDisasm::symbolFor(AddrValue addr, uint32_t w0, uint32_t w1, uint32_t w2) {
-    if (addr.kind != AddrValue::FLAT) return 0;
-    if (proc->sink && proc->sink->addrToName(addr, w0, w1, w2)) return 1;
-    if (!isWin32()) return 0;
+bool IDisasm::symbolText(const AddrValue& addr, int seg, char* buf, size_t len) {
+    if (addr.kind != AddrValue::FLAT || !buf || len == 0) return false;
+    if (proc->sink &&
+        proc->sink->addrToName(addr, uint32_t(seg), uint32_t(uintptr_t(buf)), uint32_t(len)))
+        return true;
+    if (!isWin32()) return false;
     uint8_t b[6];
     int32_t got = 0;
     AddrValue target = addr;
     if (DbkResult(proc->readMem(addr.offset, 6, b, &got)).isOk() && got == 6 && b[0] == 0xFF &&
-        b[1] == 0x25)
-        target.offset = uint32_t(b[2]) | uint32_t(b[3]) << 8 | uint32_t(b[4]) << 16 |
-                        uint32_t(b[5]) << 24;  // an import thunk: name the word it jumps through
-    return proc->addrToSymbol(target, reinterpret_cast<char*>(uintptr_t(w0)), int32_t(w1)) != 0;
+        b[1] == 0x25)  // an import thunk: name the word it jumps through
+        target.offset =
+            uint32_t(b[2]) | uint32_t(b[3]) << 8 | uint32_t(b[4]) << 16 | uint32_t(b[5]) << 24;
+    return proc->addrToSymbol(target, buf, int32_t(len)) != 0;
+}
+
+void IDisasm::reportMisuse(const char* text) {
+    DbkAssert(0, text, __FILE__, __LINE__);
 }
 
 }  // namespace dbk

@@ -51,14 +51,23 @@ int32_t IProc::prepareEvent(EventRecord&) {
     return 1;
 }
 
-DbkResultWord IProc::getThreadIds(int32_t* buf, int32_t count, int32_t* total) {
-    if (total) *total = threadCount;
+namespace {
+// Writes the total and copies the ids of the first count elements in list order.
+template <class T, class IdFn>
+DbkResultWord copyIds(const TypedList<T>& list, int32_t n, int32_t* buf, int32_t count,
+                      int32_t* total, IdFn id) {
+    if (total) *total = n;
     int32_t i = 0;
-    for (IThread* t : threads) {
+    for (T* e : list) {
         if (i >= count || !buf) break;
-        buf[i++] = t->getId();
+        buf[i++] = id(e);
     }
     return DbkResult::ok();
+}
+}  // namespace
+
+DbkResultWord IProc::getThreadIds(int32_t* buf, int32_t count, int32_t* total) {
+    return copyIds(threads, threadCount, buf, count, total, [](IThread* t) { return t->getId(); });
 }
 
 DbkThread* IProc::getThread(int32_t threadNo) {
@@ -148,13 +157,7 @@ int32_t IProc::setProcOption(const DbkOption* opt) {
 }
 
 DbkResultWord IProc::getSymTabIds(int32_t* buf, int32_t count, int32_t* total) {
-    if (total) *total = symTabCount;
-    int32_t i = 0;
-    for (ISymTab* t : symTabs) {
-        if (i >= count || !buf) break;
-        buf[i++] = t->getIndex();
-    }
-    return DbkResult::ok();
+    return copyIds(symTabs, symTabCount, buf, count, total, [](ISymTab* t) { return t->index; });
 }
 
 DbkSymTab* IProc::getSymTab(int32_t index) {

@@ -74,7 +74,7 @@ TEST(EventThread, DeletingTheKernelEndsTheThreadPromptly) {
     CloseHandle(h);
 }
 
-TEST(EventThread, ATheadThatNeverRanEndsToo) {
+TEST(EventThread, AThreadThatNeverRanEndsToo) {
     IDbk k{nullptr, GetModuleHandleA(nullptr)};
     W32EvThread* t = k.evThread();
     HANDLE h;

@@ -2,6 +2,8 @@
 // through the raw slots of the IDE's tables.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "KernelFixtures.h"
 #include "SlotCall.h"
 
@@ -99,6 +101,18 @@ TEST_F(Classes, ThreadSlotsAndSuspendSettings) {
     EXPECT_EQ(t->suspendSetting, EVENT_SYMPATHY);
     EXPECT_EQ(t->runState, RUNNABLE);  // storing the setting changes nothing else
     p->sink = nullptr;
+}
+
+TEST_F(Classes, DestroySlotsDeleteTheirObjects) {
+    bool procGone = false, threadGone = false;
+    auto* other = new TestProc(&k, 99);
+    other->gone = &procGone;
+    auto* t = new TestThread(&k, other, 3);
+    t->gone = &threadGone;
+    callSlot<void>(static_cast<DbkThread*>(t), 37, 1u);
+    EXPECT_TRUE(threadGone);
+    callSlot<void>(static_cast<DbkProc*>(other), 51, 1u);
+    EXPECT_TRUE(procGone);
 }
 
 TEST_F(Classes, GetThreadFindsAJavaThreadThroughItsNativeThread) {
@@ -232,15 +246,53 @@ TEST_F(Classes, DisassemblerCallbacks) {
     for (auto& r : regs) EXPECT_EQ(d->registerValue(r.number), r.value) << r.number;
     auto* pd = static_cast<IDisasm*>(p->getDisasm());
     EXPECT_EQ(pd->registerValue(17), 0u);  // no thread, no registers
-    int32_t len = 40;
-    const uint8_t* bytes = d->readCode(AddrValue::make(AddrValue::FLAT, 0x1000), &len);
-    ASSERT_NE(bytes, nullptr);
-    EXPECT_EQ(len, 16);
-    EXPECT_EQ(bytes[15], 0x0F);
     p->kind = 0;
     EXPECT_EQ(d->isWin32(), 0);
     p->kind = PK_WIN32_GUI;
     EXPECT_EQ(d->isWin32(), 1);
+}
+
+TEST_F(Classes, DisassemblerSlotsDecodeTheProcessMemory) {
+    // push ebp; mov ebp,esp; call 0x401100; jmp [0x402000]; ret
+    p->code = {0x55, 0x8B, 0xEC, 0xE8, 0xF8, 0x00, 0x00, 0x00,
+               0xFF, 0x25, 0x00, 0x20, 0x40, 0x00, 0xC3};
+    p->codeBase = 0x401000;
+    void* d = p->getDisasm();
+    AddrValue at = AddrValue::make(AddrValue::FLAT, 0x401000), out;
+    EXPECT_EQ(callSlot<AddrValue*>(d, 18, &out, at), &out);
+    EXPECT_EQ(out.offset, 0x401000u);
+    EXPECT_EQ(callSlot<int32_t>(d, 0), 1);
+    EXPECT_EQ(callSlot<int32_t>(d, 5), 1);
+    char text[64];
+    callSlot<int32_t>(d, 9, text, int32_t(sizeof text));
+    EXPECT_STREQ(text, "push");
+    callSlot<AddrValue*>(d, 15, &out);
+    EXPECT_EQ(out.offset, 0x401001u);
+    EXPECT_EQ(callSlot<int32_t>(d, 5), 2);
+    callSlot<int32_t>(d, 10, text, int32_t(sizeof text));
+    EXPECT_STREQ(text, "ebp,esp");
+    callSlot<AddrValue*>(d, 15, &out);  // the call
+    EXPECT_EQ(callSlot<int32_t>(d, 7), 1);
+    callSlot<AddrValue*>(d, 1, &out);
+    EXPECT_EQ(out.offset, 0x401100u);
+    callSlot<int32_t>(d, 10, text, int32_t(sizeof text));
+    EXPECT_STREQ(text, "sym_401100");   // the evaluator names the target
+    callSlot<AddrValue*>(d, 16, &out);  // back to the mov
+    EXPECT_EQ(out.offset, 0x401001u);
+    callSlot<AddrValue*>(d, 2, &out);
+    EXPECT_EQ(out.offset, 0x401003u);
+    uint32_t value = 0;
+    int32_t size = 0;
+    EXPECT_EQ(callSlot<int32_t>(d, 13, &value, &size), 0);  // the process-level one has no thread
+    EXPECT_EQ(callSlot<int32_t>(d, 12), 0);
+
+    // A call to an import thunk is named after the word the thunk jumps through.
+    p->code[4] = 0x00;  // call 0x401008, the jmp [0x402000]
+    p->symbolAsked.clear();
+    AddrValue call = AddrValue::make(AddrValue::FLAT, 0x401003);
+    EXPECT_GT(callSlot<int32_t>(d, 14, call, text, int32_t(sizeof text)), 0);
+    EXPECT_NE(std::string(text).find("sym_402000"), std::string::npos) << text;
+    EXPECT_EQ(p->symbolAsked, std::vector<uint32_t>{0x402000});
 }
 
 }  // namespace

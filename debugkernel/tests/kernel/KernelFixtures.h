@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "EvHndlr.h"
@@ -19,6 +20,10 @@ using namespace dbk;
 class TestProc : public IProc {
   public:
     TestProc(IDbk* k, int32_t no, uint32_t pid = 0) : IProc(k, no, nullptr), pid(pid) {}
+    ~TestProc() override {
+        if (gone) *gone = true;
+    }
+    bool* gone = nullptr;
     DbkResultWord getOsHandles(void**, uint32_t*, uint32_t*) override { return 0; }
     DbkResultWord reserved4() override { return DbkResult::ok(); }
     DbkResultWord stop() override { return 0; }
@@ -26,8 +31,13 @@ class TestProc : public IProc {
     DbkResultWord runToFirstSource() override { return 0; }
     DbkResultWord terminate() override { return 0; }
     DbkResultWord reStart() override { return 0; }
+    // Memory reads from `code` at `codeBase`; all other bytes are nops (0x90).
     DbkResultWord readMem(uint32_t addr, int32_t len, void* buf, int32_t* n) override {
-        for (int32_t i = 0; i < len; ++i) static_cast<uint8_t*>(buf)[i] = uint8_t(addr + i);
+        for (int32_t i = 0; i < len; ++i) {
+            uint32_t a = addr + uint32_t(i);
+            static_cast<uint8_t*>(buf)[i] =
+                a - codeBase < code.size() ? code[a - codeBase] : uint8_t(0x90);
+        }
         *n = len;
         return DbkResult::ok();
     }
@@ -37,7 +47,11 @@ class TestProc : public IProc {
     int32_t findLineCodes(int32_t, int32_t, int32_t, LineCodeCallback) override { return 0; }
     DbkSrcPos findSourceLine(uint32_t, uint32_t*, uint32_t*) override { return {0, 0, 0}; }
     int32_t enumLineCodes(int32_t, int32_t, int32_t, EnumLineCallback, void*) override { return 0; }
-    int32_t addrToSymbol(AddrValue, char*, int32_t) override { return 0; }
+    // Names every address "sym_<hex>" and notes which one was asked.
+    int32_t addrToSymbol(AddrValue a, char* buf, int32_t len) override {
+        symbolAsked.push_back(a.offset);
+        return std::snprintf(buf, size_t(len), "sym_%x", unsigned(a.offset)) > 0;
+    }
     int32_t symLookup(uint32_t, uint32_t, uint32_t) override { return 0; }
     DbkResultWord disasm(AddrValue, int32_t*, uint32_t*, char*, int32_t) override { return 0; }
     AddrValue* makeAddr(AddrValue* out, uint32_t offset, uint32_t) override {
@@ -73,6 +87,9 @@ class TestProc : public IProc {
     void setSeqNo(int32_t) override {}
     int32_t setStmtBkPts(int32_t, uint32_t) override { return 0; }
 
+    std::vector<uint8_t> code;
+    uint32_t codeBase = 0;
+    std::vector<uint32_t> symbolAsked;
     uint32_t pid;
     int32_t startAnswer = 1;  // no debuggee behind the test process
     DWORD startedOn = 0;
@@ -98,6 +115,10 @@ class TestContext : public ITContext {
 class TestThread : public IThread {
   public:
     TestThread(IDbk* k, IProc* p, uint32_t osTid) : IThread(k, p), osTid(osTid), ctx(this) {}
+    ~TestThread() override {
+        if (gone) *gone = true;
+    }
+    bool* gone = nullptr;
     int32_t hasStopReason(uint32_t m) override { return (stopReasons & m) == m; }
     uint32_t getStopReasons() override { return stopReasons; }
     DbkResultWord getThreadInfo(void*) override { return 0; }

@@ -289,6 +289,13 @@ ClassH* defineClass(Env* env, const std::string& name, const std::vector<uint8_t
     r->access = cf.access;
     r->interfaceCount = cf.interfaces.size();
     r->interfaceIndexes = copyTable(cf.interfaces);
+    // The declared interfaces are loaded already: their pool entries start resolved (debuggers
+    // read a class's interfaces only through resolved entries).
+    auto* tags = reinterpret_cast<uint8_t*>(r->constantPool[0]);
+    for (size_t i = 0; i < cf.interfaces.size(); ++i) {
+        r->constantPool[cf.interfaces[i]] = reinterpret_cast<uint32_t>(declared[i]);
+        tags[cf.interfaces[i]] |= VM_CONSTANT_RESOLVED;
+    }
 
     // Fields: instance fields after the superclass's, one word each, two for long and double.
     uint32_t size = super ? rec(super)->instanceSize : 0;

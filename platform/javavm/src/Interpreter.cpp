@@ -1010,12 +1010,15 @@ bool Interpret(Env* env, VmFrame* frame) {
                 int dims = pc[3];
                 RESOLVE(index, classMask);
                 sp -= dims;
-                int32_t lengths[255];
-                for (int i = 0; i < dims; ++i) lengths[i] = int32_t(sp[i]);
-                SYNC();
-                Handle* h =
-                    NewMultiArray(env, reinterpret_cast<ClassH*>(pool[index]), dims, lengths);
-                if (!h) goto exception;
+                // The counts stay on the operand stack (as ints) while the arrays are made.
+                frame->lastPc = pc;
+                frame->operandTop = sp + dims;
+                Handle* h = NewMultiArray(env, reinterpret_cast<ClassH*>(pool[index]), dims,
+                                          reinterpret_cast<const int32_t*>(sp));
+                if (!h) {
+                    sp += dims;
+                    goto exception;
+                }
                 *sp++ = reinterpret_cast<uint32_t>(h);
                 pc += 4;
                 break;

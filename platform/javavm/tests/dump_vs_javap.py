@@ -71,6 +71,7 @@ def dump(wine_run, tool, classes, name):
     text = subprocess.run([wine_run, tool, "-classpath", winpath(classes), name], capture_output=True,
                           text=True, check=True).stdout
     methods, order, vtable = {}, [], {}
+    interfaces = []
     current = None
     for line in text.splitlines():
         m = re.match(r"method (\S+) args=(\d+) stack=(\d+) locals=(\d+)(?: index=(\d+))?", line)
@@ -84,10 +85,21 @@ def dump(wine_run, tool, classes, name):
         if m:
             current["catch"].append((int(m.group(1)), int(m.group(2)), int(m.group(3)), m.group(4)))
             continue
+        m = re.match(r"interface (\S+) tag=(\S+)", line)
+        if m:
+            interfaces.append((m.group(1).replace("/", "."), m.group(2)))
+            continue
         m = re.match(r"vtable (\d+) (\S+)", line)
         if m:
             vtable[int(m.group(1))] = m.group(2)
-    return methods, order, vtable
+    return methods, order, vtable, interfaces
+
+
+def javap_interfaces(javap, classes, name):
+    text = subprocess.run([javap, "-cp", classes, name], capture_output=True, text=True, check=True).stdout
+    m = re.search(r"implements ([^{]+)\{", text)
+    clause = re.sub(r"<[^<>]*>", "", m.group(1)) if m else ""
+    return [n.strip() for n in clause.split(",") if n.strip()]
 
 
 def main():
@@ -97,9 +109,13 @@ def main():
                     source], check=True)
     name = os.path.splitext(os.path.basename(source))[0]
     want = javap_methods(javap, work, name)
-    have, order, vtable = dump(wine_run, tool, work, name)
-    obj, _, obj_vtable = dump(wine_run, tool, work, "java.lang.Object")
+    have, order, vtable, interfaces = dump(wine_run, tool, work, name)
+    obj, _, obj_vtable, _ = dump(wine_run, tool, work, "java.lang.Object")
     errors = []
+    # Declared interfaces in order, each through a resolved class entry (tag 7 | 0x80).
+    want_ifaces = [(n, "0x87") for n in javap_interfaces(javap, work, name)]
+    if interfaces != want_ifaces:
+        errors.append(f"interfaces: javap {want_ifaces} vm {interfaces}")
     if set(want) != set(have):
         errors.append(f"methods differ: javap {sorted(want)} vm {sorted(have)}")
     for key, w in want.items():

@@ -19,10 +19,16 @@ def main():
     javac, java, wine_run, launcher, core, work = sys.argv[1:7]
     sources = [a for a in sys.argv[7:] if not a.startswith("--")]
     options = ["-jit"] if "--jit" in sys.argv[7:] else []
+    ecj = [a[len("--ecj="):] for a in sys.argv[7:] if a.startswith("--ecj=")]
     classes = os.path.join(work, "classes")
     os.makedirs(classes, exist_ok=True)
-    subprocess.run([javac, "-source", "8", "-target", "8", "-XDstringConcat=inline", "-Xlint:-options",
-                    "-bootclasspath", core, "-d", classes] + sources, check=True)
+    if ecj:
+        # Java 1.1 class files (version 45.3, finally blocks as jsr/ret subroutines).
+        subprocess.run([ecj[0], "-source", "1.3", "-target", "1.1", "-nowarn", "-bootclasspath", core, "-d",
+                        classes] + sources, check=True)
+    else:
+        subprocess.run([javac, "-source", "8", "-target", "8", "-XDstringConcat=inline", "-Xlint:-options",
+                        "-bootclasspath", core, "-d", classes] + sources, check=True)
     failures = 0
     for source in sources:
         name = os.path.splitext(os.path.basename(source))[0]

@@ -30,6 +30,12 @@ int main(int argc, char** argv) {
     }
     VmClassRecord* r = rec(cls);
     std::printf("class %s methods=%u vtable=%u\n", r->name, r->methodCount, r->methodTableSize);
+    auto* tags = reinterpret_cast<uint8_t*>(r->constantPool[0]);
+    for (uint32_t i = 0; i < r->interfaceCount; ++i) {
+        uint16_t index = r->interfaceIndexes[i];
+        std::printf("interface %s tag=0x%x\n", ConstantClassName(r->constantPool, index),
+                    tags[index]);
+    }
     for (uint32_t i = 0; i < r->methodCount; ++i) {
         Method* m = &r->methods[i];
         bool isVirtual = !(m->access & (VM_ACC_STATIC | VM_ACC_PRIVATE)) && m->name[0] != '<';

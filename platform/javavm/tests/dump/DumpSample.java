@@ -1,5 +1,5 @@
 // A class with handlers, wide arguments, overrides and new virtual methods, for the dump test.
-public class DumpSample implements Runnable {
+public class DumpSample implements Runnable, Comparable<DumpSample> {
     static int counter;
     long total;
 
@@ -13,6 +13,10 @@ public class DumpSample implements Runnable {
 
     public void run() {
         total++;
+    }
+
+    public int compareTo(DumpSample other) {
+        return Long.compare(total, other.total);
     }
 
     public String toString() {

@@ -104,6 +104,10 @@ public final class Long extends Number implements Comparable<Long> {
         return obj instanceof Long && ((Long) obj).value == value;
     }
 
+    public static int compare(long x, long y) {
+        return x < y ? -1 : x == y ? 0 : 1;
+    }
+
     public int compareTo(Long other) {
         return value < other.value ? -1 : value == other.value ? 0 : 1;
     }
