@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -242,6 +243,45 @@ TEST_F(DebugSession, RegistersStepBreakpointAndTerminate) {
     EXPECT_EQ(order[order.size() - 1], "done 0");
 }
 
+int32_t noStop(uint32_t, AddrBreakHndlr::CallBack* cb, W32Proc*, W32Thread*) {
+    ++*static_cast<int*>(cb->user);
+    return 0;
+}
+
+TEST_F(DebugSession, RunningFromABreakpointStepsOverItFirst) {
+    ASSERT_NE(startToImage("regs"), 0u);
+    int hits = 0, passes = 0, other = 0;
+    // Two callbacks at one address both run; one bound to another thread never does.
+    plantCallback(proc, k_regs_bp, &noStop, &passes, nullptr, true);
+    plantCallback(proc, k_regs_bp, &addrBreakHit, &hits, nullptr, true);
+    W32Thread stranger(k, proc, nullptr, 0xFFFF);
+    plantCallback(proc, k_regs_bp, &noStop, &other, &stranger, true);
+    proc->run();
+    ASSERT_TRUE(waitStop());  // the program's own int3
+    proc->run();
+    ASSERT_TRUE(waitStop());
+    EXPECT_EQ(regs().eip, k_regs_bp);
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(hits, 1);
+    EXPECT_EQ(other, 0);
+    // The thread sits on the int3: the run first steps it over, then lets it go, and the command
+    // is done once everything runs; the breakpoint stays planted behind it.
+    gLog.clear();
+    DbkResult r(proc->run());
+    EXPECT_TRUE(r.isDeferred()) << std::hex << r.word();
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);  // ran to its end without stopping again
+    EXPECT_EQ(passes, 1);
+    auto done = std::find_if(gLog.begin(), gLog.end(),
+                             [](const std::string& e) { return e.rfind("done", 0) == 0; });
+    ASSERT_NE(done, gLog.end());
+    EXPECT_EQ(*done, "done 0");
+    EXPECT_LT(done - gLog.begin(),
+              std::find(gLog.begin(), gLog.end(), "procExited") - gLog.begin());
+    proc = nullptr;
+}
+
 TEST_F(DebugSession, ExceptionsReachTheProgramsHandlerAndStopOnlyWhereAsked) {
     ASSERT_NE(startToImage("exceptions"), 0u);
     uint32_t ranges[4] = {0xCAFEDEAD, 0xCAFEDEAD, 0xE0000001, 0xE0000001};
@@ -260,6 +300,12 @@ TEST_F(DebugSession, ExceptionsReachTheProgramsHandlerAndStopOnlyWhereAsked) {
     EXPECT_TRUE(t->hasStopReason(AT_BP));
     EXPECT_EQ(regs().eax, 2u);  // both reached the program's own handler
     EXPECT_EQ(regs().ebx, uint32_t(0xCAFEDEADu + 0xE0000001u));
+    // A fault nobody handles stops the thread at its last chance.
+    proc->run();
+    ASSERT_TRUE(waitStop());
+    EXPECT_TRUE(t->hasStopReason(FAULT));
+    EXPECT_NE(std::string(t->description).find(": write of address 0x0"), std::string::npos)
+        << t->description;
 }
 
 TEST_F(DebugSession, StopEndsARunningLoop) {

@@ -1,5 +1,6 @@
 /* Debuggee: raises exceptions that its own handler takes (the JIT's 0xCAFEDEAD among them), then
-   stops with int3 holding in EAX the number its handler saw and in EBX the codes' checksum. */
+   stops with int3 holding in EAX the number its handler saw and in EBX the codes' checksum;
+   then writes through a null pointer, which nothing handles. */
 #include <windows.h>
 
 static volatile LONG seen;
@@ -27,5 +28,6 @@ int main(void) {
         :
         : "m"(seen), "m"(codes)
         : "eax", "ebx");
+    *(volatile int*)0 = 1;
     return 0;
 }
