@@ -367,22 +367,60 @@ TEST_F(DebugSession, AFailedPlantLeavesNothingPlantedAndMemoryErrorsAreReported)
     EXPECT_EQ(before.Protect, after.Protect);
 }
 
-TEST_F(DebugSession, AMissingEvaluatorLibraryRefusesTheStartAndStartsNothing) {
-    SetEnvironmentVariableA("COMPILERDLL", "Z:\\no\\such\\dir\\xtal32.dll");
-    int32_t no = -1;
-    std::string p = program("loop");
-    DbkResult r(k->newProcess(&no, &sink, p.c_str(), nullptr, nullptr, nullptr));
-    SetEnvironmentVariableA("COMPILERDLL", nullptr);
-    EXPECT_TRUE(r.isErr());
-    EXPECT_EQ(r.errCode(), ERR_EVALUATOR);
-    EXPECT_EQ(no, 0);
-    EXPECT_TRUE(k->procs.empty());
-    ErrInfo e;
-    ASSERT_EQ(k->getErrInfo(&e), 1);
-    EXPECT_EQ(e.infoType, EI_OS_ERR);
-    EXPECT_NE(e.detail[0], 0u);
-    // With the library back in place the next start works.
-    EXPECT_NE(startToImage("loop"), 0u);
+std::string besideTheKernel(const char* name) {
+    char buf[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+    std::string dir(buf, n);
+    return dir.substr(0, dir.find_last_of('\\') + 1) + name;
+}
+
+TEST_F(DebugSession, TheEvaluatorLibraryComesFromCompilerDllOrTheKernelsFolder) {
+    const struct {
+        std::string value;  // COMPILERDLL; empty: not set
+        bool starts;
+        uint32_t systemError;
+    } cases[] = {
+        {"Z:\\no\\such\\dir\\xtal32.dll", false, ERROR_MOD_NOT_FOUND},
+        {"nosuch.dll", false, ERROR_MOD_NOT_FOUND},  // a bare name is looked up in one folder
+        {besideTheKernel("zuvdbk32.dll"), false, ERROR_PROC_NOT_FOUND},  // no ordinal 8
+        {besideTheKernel("xtal32.dll"), true, 0},
+        {"xtal32.dll", true, 0},
+        {"", true, 0},
+    };
+    for (const auto& c : cases) {
+        delete k;
+        k = new IDbk(&client, GetModuleHandleA(nullptr));
+        IDbk::setInstance(k);
+        SetEnvironmentVariableA("COMPILERDLL", c.value.empty() ? nullptr : c.value.c_str());
+        int32_t no = -1;
+        std::string p = program("loop");
+        DbkResult r(k->newProcess(&no, &sink, p.c_str(), nullptr, nullptr, nullptr));
+        SetEnvironmentVariableA("COMPILERDLL", nullptr);
+        if (!c.starts) {
+            // Refused before anything was started: no process object, no debuggee left behind.
+            EXPECT_EQ(r.errCode(), ERR_EVALUATOR) << c.value;
+            EXPECT_EQ(no, 0);
+            EXPECT_TRUE(k->procs.empty());
+            ErrInfo e;
+            ASSERT_EQ(k->getErrInfo(&e), 1);
+            EXPECT_EQ(e.infoType, EI_OS_ERR);
+            EXPECT_EQ(e.detail[0], c.systemError) << c.value;
+            continue;
+        }
+        ASSERT_TRUE(r.isOk()) << c.value;
+        number = no;
+        proc = static_cast<W32Proc*>(k->findProcByNumber(no));
+        ASSERT_NE(proc, nullptr);
+        EXPECT_TRUE(waitStop());
+        // The evaluator heard of the start, and hears of the end.
+        auto calls = reinterpret_cast<LONG(__cdecl*)(int)>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleA("xtal32.dll"), "xtalCallCount")));
+        ASSERT_NE(calls, nullptr);
+        LONG started = calls(3), ended = calls(4);
+        EXPECT_GE(started, 1);
+        terminate();
+        EXPECT_EQ(calls(4), ended + 1);
+    }
 }
 
 }  // namespace
