@@ -320,13 +320,17 @@ TEST(Analysis, ConstantLoadsAreAlwaysResolved) {
         uint8_t tag;
         const char* message;
     };
-    for (const Case& c :
-         {Case{jit::OP_LDC, jit::CP_STRING, "Unable to resolve class constant in ldc"},
-          Case{jit::OP_LDC_W, jit::CP_INTEGER, "Unable to resolve class constant in ldc_w"},
-          Case{jit::OP_LDC2_W, jit::CP_LONG, "Unable to resolve class constant in ldc2_w"}}) {
+    const Case table[] = {
+        {jit::OP_LDC, jit::CP_STRING, "Unable to resolve class constant in ldc"},
+        {jit::OP_LDC, jit::CP_CLASS, "Unable to resolve class constant in ldc"},
+        {jit::OP_LDC_W, jit::CP_INTEGER, "Unable to resolve class constant in ldc_w"},
+        {jit::OP_LDC_W, jit::CP_CLASS, "Unable to resolve class constant in ldc_w"},
+        {jit::OP_LDC2_W, jit::CP_LONG, "Unable to resolve class constant in ldc2_w"}};
+    for (const Case& c : table) {
         for (bool fails : {false, true}) {
             HandMethod h({}, 2, 0);
-            uint32_t ref = h.cls.Add({c.tag, 0, 0, {}});
+            uint32_t ref = c.tag == jit::CP_CLASS ? h.cls.AddClass("app/Unloaded")
+                                                  : h.cls.Add({c.tag, 0, 0, {}});
             if (fails) h.pool.failing.insert(ref);
             h.method.code = c.opcode == jit::OP_LDC
                                 ? std::vector<uint8_t>{c.opcode, uint8_t(ref), 0xB1}
@@ -335,7 +339,7 @@ TEST(Analysis, ConstantLoadsAreAlwaysResolved) {
             EXPECT_TRUE(run.finished);
             EXPECT_EQ(run.message, fails ? c.message : "");
             EXPECT_EQ(h.pool.resolveCalls, std::vector<uint32_t>{ref});
-            EXPECT_EQ(h.pool.pending, fails ? 1 : 0);  // the exception stays pending
+            EXPECT_EQ(h.pool.pending, 0);  // the interpreter meets a failure again in its place
         }
     }
 }
