@@ -3,6 +3,10 @@
 
 #include <stdexcept>
 
+#include "FileEntry.h"
+#include "RuntimeProperties.h"
+#include "SourceEncoding.h"
+
 namespace kavo {
 
 namespace {
@@ -10,7 +14,15 @@ CompilerContext* context = nullptr;
 }
 
 void CompilerContext::initStatics() {
-    if (context == nullptr) context = new CompilerContext;
+    if (context != nullptr) return;
+    // The encoding defaults come from the system properties (file.encoding: the user's locale).
+    SourceEncoding::initialize(
+        RuntimeProperties::systemProperty(u"pravonix.compiler.file.encoding"),
+        RuntimeProperties::systemProperty(u"file.encoding"),
+        RuntimeProperties::systemProperty(u"pravonix.compiler.file.encoding.write"));
+    context = new CompilerContext;
+    context->sourceEncoding = SourceEncoding::resolve(std::string("default"));
+    context->sourceRoot = FileEntry::make(".");
 }
 
 CompilerContext& CompilerContext::instance() {

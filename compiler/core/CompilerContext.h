@@ -16,7 +16,8 @@ using StoreRef = std::shared_ptr<IStoreEntry>;
 
 class CompilerContext {
   public:
-    // Creates the single context. Called once at start-up.
+    // Sets the source encoding defaults and creates the single context (encoding "default"
+    // resolved, source root "."). Called once at start-up.
     static void initStatics();
     static CompilerContext& instance();
 
@@ -25,7 +26,7 @@ class CompilerContext {
     std::optional<std::string> sourceEncoding;
     // The class path; empty until the command line sets one.
     std::vector<StoreRef> classPath;
-    // The source root; a store over "." once the stores make one.
+    // The source root: the current directory.
     StoreRef sourceRoot;
 };
 

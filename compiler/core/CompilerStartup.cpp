@@ -2,14 +2,16 @@
 #include "CompilerStartup.h"
 
 #include "CompilerContext.h"
+#include "CompilerMain.h"
 #include "CompilerUtil.h"
 #include "Console.h"
 #include "MessageCatalog.h"
 #include "MethodSymbol.h"
 #include "Name.h"
 #include "Scope.h"
-#include "TreeFactory.h"
 #include "SlotObject.h"
+#include "SourceScanner.h"
+#include "TreeFactory.h"
 
 namespace kavo {
 
@@ -23,14 +25,18 @@ void CompilerStartup::initStatics() {
     Name::initStatics();
     // The message catalogue, localised from KAVO.properties unless user.language is "en".
     MessageCatalog::initStatics();
-    // The single context with its options record.
-    CompilerContext::initStatics();
     // Predefined names of the utilities and symbols, and the scope tables' end marker.
     CompilerUtil::init();
     Symbol::init();
     MethodSymbol::init();
     Scope::init();
     TreeFactory::init();
+    // The scanner's operator and keyword tables and its source buffer.
+    SourceScanner::init();
+    // The single context with its options record, source encoding and source root.
+    CompilerContext::initStatics();
+    // The command line's own statics.
+    CompilerMain::initStatics();
 }
 
 }  // namespace kavo

@@ -21,7 +21,4 @@ std::optional<std::string> modulePath();
 // The start of the character before `pos` in `path` (double-byte characters respected on Win32).
 size_t previousChar(const std::string& path, size_t pos);
 
-// An environment variable; none when it is not set (the empty text when set to it).
-std::optional<std::string> environment(const char* name);
-
 }  // namespace kavo::HostQueries

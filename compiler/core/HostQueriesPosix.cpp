@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "HostQueries.h"
@@ -33,12 +32,6 @@ std::optional<std::string> modulePath() {
 
 size_t previousChar(const std::string&, size_t pos) {
     return pos == 0 ? 0 : pos - 1;
-}
-
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
 }
 
 }  // namespace kavo::HostQueries

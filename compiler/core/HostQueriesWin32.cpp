@@ -3,7 +3,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "HostQueries.h"
@@ -49,12 +48,6 @@ std::optional<std::string> modulePath() {
 size_t previousChar(const std::string& path, size_t pos) {
     const char* start = path.c_str();
     return static_cast<size_t>(CharPrevA(start, start + pos) - start);
-}
-
-std::optional<std::string> environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
 }
 
 }  // namespace kavo::HostQueries

@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "TextCodec.h"
+
 namespace kavo {
 
 namespace {
@@ -22,98 +24,6 @@ NamePool* pool = nullptr;
 NamePool& thePool() {
     if (pool == nullptr) throw std::logic_error("Name used before initStatics");
     return *pool;
-}
-
-// Modified UTF-8 of one UTF-16 unit: 1..127 in one byte, 0 and up to 2047 in two, the rest
-// (lone surrogates included) in three.
-void appendUtf8(std::vector<uint8_t>& out, uint32_t c) {
-    if (c >= 1 && c <= 0x7F) {
-        out.push_back(static_cast<uint8_t>(c));
-    } else if (c <= 0x7FF) {
-        out.push_back(static_cast<uint8_t>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<uint8_t>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-    }
-}
-
-int hexValue(uint8_t b) {
-    if (b >= '0' && b <= '9') return b - '0';
-    if (b >= 'A' && b <= 'F') return b - 'A' + 10;
-    if (b >= 'a' && b <= 'f') return b - 'a' + 10;
-    return -1;
-}
-
-// Source bytes with Java escapes to modified UTF-8: "\uXXXX" (any number of u's) becomes the
-// character, the one-letter escapes their control characters; any other backslash is dropped.
-std::vector<uint8_t> escapesToUtf8(const uint8_t* p, size_t n) {
-    std::vector<uint8_t> out;
-    out.reserve(n * 2);
-    size_t i = 0;
-    while (i < n) {
-        uint8_t b = p[i];
-        if (b == '\\' && i + 1 < n) {
-            uint8_t e = p[i + 1];
-            int control = e == 'b'   ? 8
-                          : e == 'f' ? 12
-                          : e == 'n' ? 10
-                          : e == 'r' ? 13
-                          : e == 't' ? 9
-                                     : -1;
-            if (control >= 0) {
-                out.push_back(static_cast<uint8_t>(control));
-                i += 2;
-                continue;
-            }
-            if (e == 'u') {
-                size_t j = i + 1;
-                while (j < n && p[j] == 'u') ++j;
-                if (j + 4 <= n) {
-                    uint32_t c = 0;
-                    bool ok = true;
-                    for (size_t k = 0; k < 4; ++k) {
-                        int v = hexValue(p[j + k]);
-                        if (v < 0) ok = false;
-                        c = c * 16 + static_cast<uint32_t>(v < 0 ? 0 : v);
-                    }
-                    if (ok) {
-                        appendUtf8(out, c);
-                        i = j + 4;
-                        continue;
-                    }
-                }
-            }
-            ++i;  // drop the backslash; the next byte is taken as an ordinary byte
-            continue;
-        }
-        appendUtf8(out, b);
-        ++i;
-    }
-    return out;
-}
-
-// Modified UTF-8 to text; a sequence cut short by the end yields what it has so far.
-std::u16string utf8ToText(const uint8_t* p, size_t n) {
-    std::u16string out;
-    out.reserve(n);
-    size_t i = 0;
-    while (i < n) {
-        uint32_t b = p[i++];
-        if (b < 0xC0) {
-            out.push_back(static_cast<char16_t>(b));
-        } else if (b < 0xE0) {
-            uint32_t c1 = i < n ? p[i++] : 0;
-            out.push_back(static_cast<char16_t>(((b & 0x1F) << 6) | (c1 & 0x3F)));
-        } else {
-            uint32_t c1 = i < n ? p[i++] : 0;
-            uint32_t c2 = i < n ? p[i++] : 0;
-            out.push_back(
-                static_cast<char16_t>(((b & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F)));
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -182,15 +92,11 @@ Name* Name::internByteArray(std::string_view bytes) {
 }
 
 Name* Name::intern(std::u16string_view text) {
-    std::vector<uint8_t> utf8;
-    utf8.reserve(text.size() * 3);
-    for (char16_t c : text) appendUtf8(utf8, c);
-    return internBytes(utf8.data(), 0, utf8.size());
+    return internByteArray(std::string_view(TextCodec::toUtf8(std::u16string(text))));
 }
 
 Name* Name::internSource(const uint8_t* bytes, size_t offset, size_t length) {
-    std::vector<uint8_t> utf8 = escapesToUtf8(bytes + offset, length);
-    return internBytes(utf8.data(), 0, utf8.size());
+    return internByteArray(std::string_view(TextCodec::escapesToUtf8(bytes + offset, length)));
 }
 
 Name* Name::joinAll(std::span<Name* const> names) {
@@ -225,33 +131,12 @@ std::string Name::str() const {
 }
 
 std::u16string Name::toString() const {
-    return utf8ToText(thePool().bytes.data() + offset_, static_cast<size_t>(length_));
+    return TextCodec::utf8ToString(thePool().bytes.data() + offset_, static_cast<size_t>(length_));
 }
 
 std::vector<uint8_t> Name::toEscapedBytes() const {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::vector<uint8_t> out;
-    for (char16_t c : toString()) {
-        const char* esc = c == 8      ? "\\b"
-                          : c == 9    ? "\\t"
-                          : c == 10   ? "\\n"
-                          : c == 12   ? "\\f"
-                          : c == 13   ? "\\r"
-                          : c == '\\' ? "\\\\"
-                                      : nullptr;
-        if (esc != nullptr) {
-            out.push_back(static_cast<uint8_t>(esc[0]));
-            out.push_back(static_cast<uint8_t>(esc[1]));
-        } else if (c < 32 || c >= 128) {
-            out.push_back('\\');
-            out.push_back('u');
-            for (int shift = 12; shift >= 0; shift -= 4)
-                out.push_back(static_cast<uint8_t>(kHex[(c >> shift) & 0xF]));
-        } else {
-            out.push_back(static_cast<uint8_t>(c));
-        }
-    }
-    return out;
+    std::string escaped = TextCodec::toEscapedBytes(toString());
+    return std::vector<uint8_t>(escaped.begin(), escaped.end());
 }
 
 uint8_t Name::byteAt(int32_t index) const {

@@ -18,6 +18,17 @@ uint32_t u(int64_t v) {
     return static_cast<uint32_t>(v);
 }
 
+// The constant of class C in a chain with that tag whose value the predicate accepts, or a new
+// one made from `value` and registered at the chain's head.
+template <typename C, typename V, typename Same>
+C* findOrMake(int bucket, int tag, V value, Same same) {
+    for (PrimitiveType* p = constantTable[bucket]; p; p = p->next) {
+        auto* c = dynamic_cast<C*>(p);
+        if (c && c->tag == tag && same(c->value)) return c;
+    }
+    return new C(tag, value, bucket);
+}
+
 }  // namespace
 
 ClassSymbol* PrimitiveType::basicSymbol(int tag) {
@@ -66,11 +77,7 @@ IntConstantType::IntConstantType(int tag, int32_t value, int bucket)
 
 IntConstantType* IntConstantType::of(int tag, int32_t v) {
     int bucket = static_cast<int>((u(v) * 41u + u(v >> 10) + u(tag)) & 1023u);
-    for (PrimitiveType* p = constantTable[bucket]; p; p = p->next) {
-        auto* c = dynamic_cast<IntConstantType*>(p);
-        if (c && c->tag == tag && c->value == v) return c;
-    }
-    return new IntConstantType(tag, v, bucket);
+    return findOrMake<IntConstantType>(bucket, tag, v, [v](int32_t x) { return x == v; });
 }
 
 bool IntConstantType::assignableTo(Type* t) {
@@ -95,11 +102,7 @@ LongConstantType::LongConstantType(int tag, int64_t value, int bucket)
 
 LongConstantType* LongConstantType::of(int tag, int64_t v) {
     int bucket = static_cast<int>((u(v) * 41u + u(v >> 10) + u(tag)) & 1023u);
-    for (PrimitiveType* p = constantTable[bucket]; p; p = p->next) {
-        auto* c = dynamic_cast<LongConstantType*>(p);
-        if (c && c->tag == tag && c->value == v) return c;
-    }
-    return new LongConstantType(tag, v, bucket);
+    return findOrMake<LongConstantType>(bucket, tag, v, [v](int64_t x) { return x == v; });
 }
 
 std::u16string LongConstantType::stringValue() const {
@@ -114,11 +117,8 @@ FloatConstantType::FloatConstantType(int tag, float value, int bucket)
 FloatConstantType* FloatConstantType::of(int tag, float f) {
     uint32_t b = jn::floatBits(f);
     int bucket = static_cast<int>((b * 41u + u(tag)) & 1023u);
-    for (PrimitiveType* p = constantTable[bucket]; p; p = p->next) {
-        auto* c = dynamic_cast<FloatConstantType*>(p);
-        if (c && c->tag == tag && jn::floatBits(c->value) == b) return c;
-    }
-    return new FloatConstantType(tag, f, bucket);
+    return findOrMake<FloatConstantType>(bucket, tag, f,
+                                         [b](float x) { return jn::floatBits(x) == b; });
 }
 
 int32_t FloatConstantType::intValue() const {
@@ -140,11 +140,8 @@ DoubleConstantType* DoubleConstantType::of(int tag, double d) {
     uint64_t b = jn::doubleBits(d);
     uint32_t high = static_cast<uint32_t>(b >> 32), low = static_cast<uint32_t>(b);
     int bucket = static_cast<int>((high * 1681u + low * 41u + u(tag)) & 1023u);
-    for (PrimitiveType* p = constantTable[bucket]; p; p = p->next) {
-        auto* c = dynamic_cast<DoubleConstantType*>(p);
-        if (c && c->tag == tag && jn::doubleBits(c->value) == b) return c;
-    }
-    return new DoubleConstantType(tag, d, bucket);
+    return findOrMake<DoubleConstantType>(bucket, tag, d,
+                                          [b](double x) { return jn::doubleBits(x) == b; });
 }
 
 int32_t DoubleConstantType::intValue() const {

@@ -1,34 +1,14 @@
 // RuntimeProperties: computed system properties, cached locale values and the properties reader.
 #include "RuntimeProperties.h"
 
+#include "Console.h"
 #include "HostQueries.h"
+#include "HostSystem.h"
 #include "LocaleTables.h"
 
 namespace kavo {
 
 namespace {
-
-std::u16string toText(std::string_view bytes) {
-    std::u16string text;
-    text.reserve(bytes.size());
-    for (char c : bytes) text.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string toBytes(std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (char16_t c : text) bytes.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
-    return bytes;
-}
-
-#ifdef _WIN32
-constexpr const char* kFileSeparator = "\\";
-constexpr const char* kPathSeparator = ";";
-#else
-constexpr const char* kFileSeparator = "/";
-constexpr const char* kPathSeparator = ":";
-#endif
 
 std::optional<LocaleValues> cachedLocale;
 std::optional<std::string> cachedTimezone;
@@ -45,21 +25,22 @@ const LocaleValues& locale() {
 }
 
 std::string javaHome() {
-    auto home = HostQueries::environment("JAVA_HOME");
-    return home ? *home : std::string(kFileSeparator) + "java";
+    auto home = HostSystem::environment("JAVA_HOME");
+    return home ? *home : RuntimeProperties::fileSeparator() + "java";
 }
 
 std::optional<std::string> computed(std::u16string_view key) {
-    const std::string sep = kFileSeparator;
+    const std::string sep = RuntimeProperties::fileSeparator();
+    const std::string pathSep = RuntimeProperties::pathSeparator();
     if (key == u"java.home") return javaHome();
     if (key == u"java.class.path") {
-        auto cp = HostQueries::environment("CLASSPATH");
+        auto cp = HostSystem::environment("CLASSPATH");
         std::string h = javaHome();
-        return (cp ? *cp : std::string(".")) + kPathSeparator + h + sep + "classes" +
-               kPathSeparator + h + sep + "lib" + sep + "classes.zip";
+        return (cp ? *cp : std::string(".")) + pathSep + h + sep + "classes" + pathSep + h + sep +
+               "lib" + sep + "classes.zip";
     }
     if (key == u"file.separator") return sep;
-    if (key == u"path.separator") return std::string(kPathSeparator);
+    if (key == u"path.separator") return pathSep;
     if (key == u"line.separator") return std::string("\n");
     if (key == u"user.dir") return std::string(".");
     if (key == u"user.language") return RuntimeProperties::userLanguage();
@@ -68,7 +49,7 @@ std::optional<std::string> computed(std::u16string_view key) {
     if (key == u"file.encoding.pkg") return RuntimeProperties::fileEncodingPkg();
     if (key == u"user.timezone") return RuntimeProperties::userTimezone();
     if (key == u"pravonix.home") {
-        auto home = HostQueries::environment("PRAVONIX_HOME");
+        auto home = HostSystem::environment("PRAVONIX_HOME");
         return home ? *home : RuntimeProperties::productHome();
     }
     return std::nullopt;
@@ -98,7 +79,7 @@ std::optional<std::u16string> RuntimeProperties::getProperty(std::u16string_view
     if (isComputedKey(key)) {
         auto value = computed(key);
         if (!value) return std::nullopt;
-        return toText(*value);
+        return Console::toText(*value);
     }
     return getLoaded(key);
 }
@@ -124,7 +105,7 @@ RuntimeProperties& RuntimeProperties::system() {
 std::optional<std::string> RuntimeProperties::systemProperty(std::u16string_view key) {
     auto value = system().getProperty(key);
     if (!value) return std::nullopt;
-    return toBytes(*value);
+    return Console::toBytes(*value);
 }
 
 std::string RuntimeProperties::userLanguage() {
@@ -152,9 +133,9 @@ std::string RuntimeProperties::productHome() {
 }
 
 std::string RuntimeProperties::productHomeOf(const std::string& programPath) {
-    const std::string fallback = std::string(kFileSeparator) + "pravonix";
+    const std::string fallback = fileSeparator() + "pravonix";
     if (programPath.empty()) return fallback;
-    const char sep = kFileSeparator[0];
+    const char sep = HostSystem::fileSeparator;
     // Back to the last separator, one more character, then back to the previous separator.
     size_t pos = programPath.size();
     while (pos > 0 && programPath[pos] != sep) pos = HostQueries::previousChar(programPath, pos);
@@ -165,10 +146,10 @@ std::string RuntimeProperties::productHomeOf(const std::string& programPath) {
 }
 
 std::string RuntimeProperties::fileSeparator() {
-    return kFileSeparator;
+    return std::string(1, HostSystem::fileSeparator);
 }
 std::string RuntimeProperties::pathSeparator() {
-    return kPathSeparator;
+    return std::string(1, HostSystem::pathSeparator);
 }
 
 void RuntimeProperties::load(std::istream* in) {

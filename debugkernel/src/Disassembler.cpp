@@ -340,19 +340,25 @@ int Disassembler::unsupported() {
     return 0;
 }
 
+// The first operand whose value (a register or an immediate) or address (a memory operand
+// outside fs and gs) is known.
 int Disassembler::knownOperand(uint32_t& value, unsigned& size) {
     if (!decoded_) return 0;
-    unsigned immOffset = 0;
+    // Callback numbers of the general registers: byte 1-8, word 9-16, dword 17-24.
+    auto general = [&](uint8_t table, uint8_t n) {
+        static const int kFirst[3] = {1, 9, 17};
+        value = regValue(kFirst[table] + (n & 7));
+        size = table == RT_Byte ? 1 : table == RT_Word ? 2 : 4;
+        return 1;
+    };
     for (int k = 0; k < count_; k++) {
-        const OperandDesc& d = operand(ops_[k]);
+        uint8_t code = ops_[k];
+        const OperandDesc& d = operand(code);
         switch (d.cls) {
             case OK_ModRM: {
                 if ((modrm_ >> 6) == 3) {
-                    static const int kBase[4] = {0, 1, 9, 17};
                     if (d.size < 1 || d.size > 3) break;
-                    value = regValue(kBase[d.size] + (modrm_ & 7));
-                    size = sizeBytes(d.size);
-                    return 1;
+                    return general(uint8_t(d.size - 1), modrm_);
                 }
                 uint32_t ea;
                 if (!effectiveAddress(ea)) break;
@@ -360,6 +366,14 @@ int Disassembler::knownOperand(uint32_t& value, unsigned& size) {
                 size = sizeBytes(d.size);
                 return 1;
             }
+            case OK_RegField:
+                if (d.reg > RT_Dword) break;
+                return general(code == AK_Gb   ? RT_Byte
+                               : code == AK_Gw ? RT_Word
+                                               : RT_Dword,
+                               modrm_ >> 3);
+            case OK_RmReg:
+                return general(d.reg, modrm_);
             case OK_MemOffset:
                 if (effectiveSegment() == SEG_fs || effectiveSegment() == SEG_gs) break;
                 value = addrSize32() ? uint32_t(disp_) : uint32_t(disp_) & 0xFFFF;
@@ -371,9 +385,10 @@ int Disassembler::knownOperand(uint32_t& value, unsigned& size) {
                 size = sizeBytes(d.size);
                 return 1;
             case OK_Imm: {
+                // Only the first immediate can come first among the known operands.
                 unsigned n = sizeBytes(d.size);
-                uint32_t v = immediateAt(immOffset, n);
-                if (ops_[k] == AK_Isb) v = uint32_t(int32_t(int8_t(v)));
+                uint32_t v = immediateAt(0, n);
+                if (code == AK_Isb) v = uint32_t(int32_t(int8_t(v)));
                 value = v;
                 size = n;
                 return 1;
@@ -381,7 +396,6 @@ int Disassembler::knownOperand(uint32_t& value, unsigned& size) {
             default:
                 break;
         }
-        if (d.cls == OK_Imm) immOffset += sizeBytes(d.size);
     }
     return 0;
 }

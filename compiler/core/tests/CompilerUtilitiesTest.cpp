@@ -7,6 +7,7 @@
 #include "BitVector.h"
 #include "CompilerFault.h"
 #include "CompilerUtil.h"
+#include "Name.h"
 #include "ObjectBuffer.h"
 #include "QueueList.h"
 
@@ -171,4 +172,29 @@ TEST(CompilerUtilTest, Join) {
     EXPECT_EQ(CompilerUtil::join({}), u"");
     EXPECT_EQ(CompilerUtil::join({u"a"}), u"a");
     EXPECT_EQ(CompilerUtil::join({u"a", u"b", u"c"}), u"a, b, c");
+}
+
+TEST(CompilerUtilTest, PartsOfDottedNames) {
+    struct Case {
+        const char* name;
+        const char* after;
+        const char* before;  // nullptr: none
+    } cases[] = {
+        {"java.lang.Object", "Object", "java.lang"},
+        {"Object", "Object", nullptr},
+        {".x", "x", nullptr},
+        {"a.", "", "a"},
+        {"", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        Name* n = Name::internByteArray(std::string_view(c.name));
+        EXPECT_EQ(CompilerUtil::afterLastDot(n), Name::internByteArray(std::string_view(c.after)))
+            << c.name;
+        Name* before = CompilerUtil::beforeLastDot(n);
+        if (c.before)
+            EXPECT_EQ(before, Name::internByteArray(std::string_view(c.before))) << c.name;
+        else
+            EXPECT_EQ(before, nullptr) << c.name;
+    }
+    EXPECT_EQ(CompilerUtil::errorName, Name::internByteArray(std::string_view("<error>")));
 }

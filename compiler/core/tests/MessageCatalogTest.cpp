@@ -1,6 +1,7 @@
 // Tests of the message catalogue: numbering, warnings' texts and KAVO.properties localisation.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "MessageCatalog.h"
@@ -58,6 +59,29 @@ TEST_F(Localisation, EnglishMissingHomeOrMissingFileKeepTheEnglishTexts) {
         EXPECT_EQ(MessageCatalog::m300->getText(), u"%1 not found%2");
         CompilerMessage::clearLocalisedTexts();
     }
+}
+
+}  // namespace
+}  // namespace kavo
+
+namespace kavo {
+namespace {
+
+// The start-up path as a whole: the CTest case that runs this program under Wine with a German
+// locale and PRAVONIX_HOME naming tests/data/home sets KAVO_EXPECT_LOCALISED; elsewhere the
+// English texts stand (natively user.language is always "en").
+TEST(MessageCatalogStartup, LocalisedWhenTheUserLanguageIsNotEnglish) {
+    const char* expect = std::getenv("KAVO_EXPECT_LOCALISED");
+    if (expect == nullptr) {
+#ifndef _WIN32
+        EXPECT_FALSE(CompilerMessage::localised());
+        EXPECT_EQ(MessageCatalog::m300->getText(), u"%1 not found%2");
+#endif
+        return;
+    }
+    EXPECT_TRUE(CompilerMessage::localised());
+    EXPECT_EQ(MessageCatalog::m300->getText(), u"%1 nicht gefunden%2");
+    EXPECT_EQ(MessageCatalog::m100->getText(), u"illegal character");
 }
 
 }  // namespace

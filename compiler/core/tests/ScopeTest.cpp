@@ -2,13 +2,22 @@
 #include <gtest/gtest.h>
 
 #include "CompilerFault.h"
+#include "Enumerators.h"
 #include "FrontFixture.h"
+#include "ListNode.h"
 #include "VariableSymbol.h"
 
 using namespace kavo;
 using namespace kavo::test;
 
 namespace {
+
+// "prefix" followed by the number, as a name text.
+std::string numbered(const char* prefix, int i) {
+    std::string s(prefix);
+    s += std::to_string(i);
+    return s;
+}
 
 VariableSymbol* var(const char* name, int flags = 0) {
     return new VariableSymbol(flags, nm(name), nullptr, nullptr);
@@ -18,7 +27,7 @@ VariableSymbol* var(const char* name, int flags = 0) {
 std::pair<Name*, Name*> collidingNames() {
     Name* a = nm("alpha");
     for (int i = 0;; ++i) {
-        Name* b = nm(("b" + std::to_string(i)).c_str());
+        Name* b = nm(numbered("b", i).c_str());
         if (Scope::bucketOf(b) == Scope::bucketOf(a)) return {a, b};
     }
 }
@@ -67,11 +76,11 @@ TEST(ScopeTest, ShadowingSurvivesUnlinkAndRelink) {
 TEST(ScopeTest, UnlinkRelinkKeepsBucketOrderOfManyEntries) {
     FrontFixture::get();
     Scope* outer = new Scope(nullptr, nullptr);
-    for (int i = 0; i < 300; ++i) outer->enter(var(("o" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 300; ++i) outer->enter(var(numbered("o", i).c_str()));
     Scope* inner = outer->nest();
     std::vector<Symbol*> mine;
     for (int i = 0; i < 300; i += 3) {
-        VariableSymbol* s = var(("o" + std::to_string(i)).c_str());
+        VariableSymbol* s = var(numbered("o", i).c_str());
         inner->enter(s);
         mine.push_back(s);
     }
@@ -153,4 +162,37 @@ TEST(ScopeTest, IncludeAndEnterAll) {
     EXPECT_EQ(walk.nextElement(), onlyInherited);
     EXPECT_EQ(walk.nextElement(), inh);
     EXPECT_FALSE(walk.hasMoreElements());
+}
+
+TEST(ScopeTest, Enumerators) {
+    FrontFixture::get();
+    int a = 1, b = 2, c = 3;
+    ArrayEnumerator arr({&a, &b, &c}, 1);
+    EXPECT_EQ(arr.nextElement(), &b);
+    EXPECT_EQ(arr.nextElement(), &c);
+    EXPECT_FALSE(arr.hasMoreElements());
+    EXPECT_EQ(arr.nextElement(), nullptr);
+    ListNode second(&b, nullptr), first(&a, &second);
+    ListEnumerator list(&first);
+    EXPECT_EQ(list.nextElement(), &a);
+    EXPECT_EQ(list.nextElement(), &b);
+    EXPECT_EQ(list.nextElement(), nullptr);
+
+    Scope* outer = new Scope(nullptr, nullptr);
+    VariableSymbol* outerField = var("m");
+    outer->enter(outerField);
+    Scope* s = outer->nest();
+    VariableSymbol* field = var("m");
+    MethodSymbol* method = new MethodSymbol(1, nm("m"), nullptr, nullptr);
+    MethodSymbol* overload = new MethodSymbol(1, nm("m"), nullptr, nullptr);
+    s->enter(field);
+    s->enter(method);
+    s->enter(overload);
+    ScopeNameEnumerator methods(s, nm("m"), SymbolKinds::kMethod);
+    EXPECT_EQ(methods.nextElement(), overload);
+    EXPECT_EQ(methods.nextElement(), method);
+    EXPECT_EQ(methods.nextElement(), nullptr);
+    ScopeNameEnumerator vars(s, nm("m"), SymbolKinds::kVariable);
+    EXPECT_EQ(vars.nextElement(), field);  // the outer scope's field is not this scope's
+    EXPECT_FALSE(vars.hasMoreElements());
 }

@@ -150,3 +150,13 @@ TEST(SourceEncodingTest, EscapesAndUnescapes) {
               u"a\u00e9A\\u00g1\\x");
     EXPECT_EQ(SourceEncoding::unescapeBackslash(u"\\b\\f\\n\\r\\t\\q\\\\\\"), u"\b\f\n\r\tq\\\\");
 }
+
+#ifndef _WIN32
+// The fixtures hold what the installed JDK decodes today.
+TEST(SourceEncodingTest, FixturesMatchTheInstalledJdk) {
+    if (std::system("java -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no java";
+    std::string data = KAVO_TEST_DATA;
+    std::string cmd = "java '" + data + "/../EncodingFixtureCheck.java' '" + data + "/encodings'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+#endif

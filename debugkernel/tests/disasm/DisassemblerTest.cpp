@@ -276,7 +276,7 @@ TEST(DisassemblerSymbols, CallbackNamesTargetsAndAddresses) {
 
 TEST(DisassemblerSlots, TextsOperandsPartsAndOptions) {
     CodeBuffer d;
-    d.load(kBase, "64 8B 44 24 04 F3 A5 68 78 56 34 12 89 43 04");
+    d.load(kBase, "64 8B 44 24 04 F3 A5 68 78 56 34 12 89 43 04 64 8B 00 64 88 00");
     d.decode(at32());
     EXPECT_EQ(d.operandCount(), 2);
     char buf[64];
@@ -313,7 +313,8 @@ TEST(DisassemblerSlots, TextsOperandsPartsAndOptions) {
     EXPECT_EQ(d.instructionText(at32(kBase + 5), line, 12), 10u);
     EXPECT_STREQ(line, "rep movsd ");
 
-    // The first operand with a known value: the immediate of a push, the address of a store.
+    // The first operand with a known value or address: the immediate of a push, the address
+    // of a store, the value of a register.
     uint32_t value = 0;
     unsigned size = 0;
     d.decodeNext();
@@ -321,9 +322,17 @@ TEST(DisassemblerSlots, TextsOperandsPartsAndOptions) {
     EXPECT_EQ(value, 0x12345678u);
     EXPECT_EQ(size, 4u);
     d.regs[20] = 0x2000;  // ebx
+    d.regs[17] = 0x1111;  // eax
     d.decodeNext();
     ASSERT_EQ(d.knownOperand(value, size), 1);
     EXPECT_EQ(value, 0x2004u);
+    d.decodeNext();  // mov eax,fs:[eax]: the fs-relative address is unknown, eax is known
+    ASSERT_EQ(d.knownOperand(value, size), 1);
+    EXPECT_EQ(value, 0x1111u);
+    EXPECT_EQ(size, 4u);
+    d.decodeNext();  // mov fs:[eax],al
+    EXPECT_EQ(d.knownOperand(value, size), 1);
+    EXPECT_EQ(size, 1u);
 
     EXPECT_EQ(d.unsupported(), 0);
     EXPECT_EQ(d.misuseText, "Don't call this API");

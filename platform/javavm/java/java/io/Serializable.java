@@ -1,0 +1,5 @@
+// Marks serialisable classes; arrays implement it.
+package java.io;
+
+public interface Serializable {
+}

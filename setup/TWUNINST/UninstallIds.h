@@ -1,0 +1,12 @@
+// String ids of TWUNINST.exe.
+#pragma once
+
+#define IDS_SERVER_RUNNING 1
+#define IDS_ERROR_CAPTION 2
+#define IDS_BAD_COMMAND_LINE 3
+#define IDS_UNINSTALL_CAPTION 4
+#define IDS_START_FAILED_CAPTION 5
+#define IDS_CONFIRM 6
+#define IDS_CONFIRM_CAPTION 7
+#define IDS_NO_VERSION 8
+#define IDS_NO_RIGHTS 13

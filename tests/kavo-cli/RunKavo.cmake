@@ -1,0 +1,19 @@
+# Runs kavo once and compares its standard output byte for byte and its exit status.
+# -DKAVO=program [-DEMULATOR=wine-run] -DARGS=a|b -DWORKDIR=dir -DEXPECTED=file -DSTATUS=n -DOUT=file
+string(REPLACE "|" ";" args "${ARGS}")
+set(command ${KAVO})
+if(EMULATOR)
+  set(command ${EMULATOR} ${KAVO})
+endif()
+execute_process(COMMAND ${command} ${args}
+  WORKING_DIRECTORY ${WORKDIR}
+  OUTPUT_FILE ${OUT}
+  RESULT_VARIABLE status)
+if(NOT "${status}" STREQUAL "${STATUS}")
+  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT} ${EXPECTED} RESULT_VARIABLE differ)
+if(differ)
+  file(READ ${OUT} got)
+  message(FATAL_ERROR "output differs from ${EXPECTED}; got:\n${got}")
+endif()
