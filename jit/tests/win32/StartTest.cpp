@@ -3,6 +3,8 @@
 #include <javavm/VmRecords.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -192,6 +194,7 @@ TEST(Start, VersionWordAndStartUp) {
     classTable = table;
     classCount = 3;
     BuildLinkVector(VM_INTERFACE_VERSION);
+    SetEnvironmentVariableA("JAVA_CONTROL", "velojit_ctlprobe.dll");
     testing::internal::CaptureStderr();
     start(link);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), kBanner);
@@ -299,6 +302,158 @@ TEST(Start, VersionWordAndStartUp) {
     VmFrame view{};
     EXPECT_EQ(framePc(&f), f.lastPc);
     EXPECT_EQ(callerFrame(&f, &view), &previous);
+    EXPECT_EQ(monitorEnters, monitorExits);
+    classCount = 0;  // the classes of this test end here
+}
+
+// The control block the JIT handed to the control library beside it.
+struct Block {
+    void** afterCompileHook;
+    void** classLinkedHook;
+    void** classFreeHook;
+    VmClassHandle** (*getClassTable)();
+    uint32_t (*getClassCount)();
+    int (*setJitInvokersLocked)(VmMethodRecord*);
+    const char* (*installCompiledCode)(VmMethodRecord*, void*, void*);
+    int (*resetMethod)(VmMethodRecord*, int);
+};
+
+Block* TakenBlock() {
+    HMODULE probe = GetModuleHandleA("velojit_ctlprobe.dll");
+    auto take = probe ? reinterpret_cast<Block* (*)()>(
+                            reinterpret_cast<void*>(GetProcAddress(probe, "TakenBlock")))
+                      : nullptr;
+    return take ? take() : nullptr;
+}
+
+int FpuStackTop() {
+    uint16_t status;
+    asm volatile("fnstsw %0" : "=m"(status));
+    return (status >> 11) & 7;
+}
+
+// Hand-written "compiled code" installed through the control block and run by the JIT's
+// compiled-method invoker, Java exceptions included.
+TEST(Start, CompiledCodeRunsInsideTheInvokersFrame) {
+    Block* block = TakenBlock();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->afterCompileHook[0], nullptr);
+    EXPECT_EQ(block->getClassCount(), classCount);
+
+    static VmObjectHandle thrown = {nullptr, 0};
+    uint32_t raise = reinterpret_cast<uint32_t>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "RaiseException"));
+    auto word = [](uint32_t v) {
+        return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16),
+                                    uint8_t(v >> 24)};
+    };
+    std::vector<uint8_t> thrower = {0x68};  // push object; push esp; push 1; push 0; push code
+    auto append = [](std::vector<uint8_t>& to, std::vector<uint8_t> b) {
+        to.insert(to.end(), b.begin(), b.end());
+    };
+    append(thrower, word(reinterpret_cast<uint32_t>(&thrown)));
+    append(thrower, {0x54, 0x6A, 0x01, 0x6A, 0x00, 0x68});
+    append(thrower, word(0xCAFEDEAD));
+    append(thrower, {0xB8});  // mov eax, RaiseException; call eax
+    append(thrower, word(raise));
+    append(thrower, {0xFF, 0xD0, 0xC3});
+
+    struct Case {
+        const char* signature;
+        std::vector<uint8_t> code;
+        std::vector<uint32_t> args;
+        int answer;
+        std::vector<uint32_t> result;  // the words stored at the operand-stack top
+    };
+    const Case table[] = {
+        {"(II)I",
+         {0x8B, 0x44, 0x24, 0x04, 0x03, 0x44, 0x24, 0x08, 0xC2, 0x08, 0x00},
+         {3, 4},
+         1,
+         {7}},
+        {"()J", {0xB8, 1, 0, 0, 0, 0xBA, 2, 0, 0, 0, 0xC3}, {}, 1, {1, 2}},
+        {"()D", {0xD9, 0xE8, 0xC3}, {}, 1, {0, 0x3FF00000}},
+        {"()F", {0xD9, 0xE8, 0xC3}, {}, 1, {0x3F800000}},
+        {"()V", {0xC3}, {}, 1, {}},
+        {"()I", thrower, {}, 0, {0}},
+        {"()D", thrower, {}, 0, {0, 0}},
+    };
+    auto* memory =
+        static_cast<uint8_t*>(VirtualAlloc(nullptr, 4096, MEM_COMMIT, PAGE_EXECUTE_READWRITE));
+    ASSERT_NE(memory, nullptr);
+    uint8_t* next = memory;
+    FakeClass cls("app/Compiled", {{"m0", "()V", VM_ACC_STATIC, 300},
+                                   {"m1", "()V", VM_ACC_STATIC, 300},
+                                   {"m2", "()V", VM_ACC_STATIC, 300},
+                                   {"m3", "()V", VM_ACC_STATIC, 300},
+                                   {"m4", "()V", VM_ACC_STATIC, 300},
+                                   {"m5", "()V", VM_ACC_STATIC, 300},
+                                   {"m6", "()V", VM_ACC_STATIC, 300}});
+    int index = 0;
+    for (const Case& c : table) {
+        VmMethodRecord* m = &cls.methods[index++];
+        m->signature = c.signature;
+        m->argWords = static_cast<uint16_t>(c.args.size());
+        const char* close = std::strchr(c.signature, ')');
+        char letter = close[1];
+        uint32_t low = letter == 'J'   ? 1
+                       : letter == 'F' ? 2
+                       : letter == 'D' ? 3
+                       : letter == 'V' ? 4
+                                       : 0;
+        m->returnTypeCode = (uint32_t(uint8_t(letter)) << 24) | low;
+        std::memcpy(next, c.code.data(), c.code.size());
+        auto* info = static_cast<uint32_t*>(std::calloc(8, 4));
+        info[0] = reinterpret_cast<uint32_t>(next);
+        info[1] = reinterpret_cast<uint32_t>(next + c.code.size());
+        EXPECT_EQ(block->installCompiledCode(m, next, info), nullptr);
+        EXPECT_EQ(m->access & VM_ACC_COMPILED, VM_ACC_COMPILED);
+        EXPECT_EQ(m->compiledCode, next);
+        next += (c.code.size() + 15) & ~15u;
+
+        std::memset(stackWords, 0xEE, sizeof stackWords);
+        std::copy(c.args.begin(), c.args.end(), stackWords);
+        frame.operandTop = stackWords;
+        env.exceptionKind = 0;
+        env.exception = nullptr;
+        EXPECT_EQ(m->invoker(nullptr, m, static_cast<int>(c.args.size()), &env), c.answer)
+            << c.signature;
+        EXPECT_EQ(frame.operandTop, stackWords + c.result.size()) << c.signature;
+        if (c.answer) {
+            EXPECT_EQ(std::vector<uint32_t>(stackWords, stackWords + c.result.size()), c.result)
+                << c.signature;
+        } else {
+            EXPECT_EQ(env.exceptionKind, 1) << c.signature;
+            EXPECT_EQ(env.exception, &thrown) << c.signature;
+        }
+        EXPECT_EQ(FpuStackTop(), 0) << c.signature;
+    }
+
+    // Freeing the class drops its code ranges: the same addresses can be installed again.
+    auto hooks = [](int entry) {
+        void* hook;
+        std::memcpy(&hook, &words[entry], sizeof hook);
+        return hook;
+    };
+    FakeClass freed("app/Freed", {{"f", "()V", VM_ACC_STATIC, 300}});
+    VmMethodRecord* f = &freed.methods[0];
+    auto* code = static_cast<uint8_t*>(std::malloc(16));
+    auto* info = static_cast<uint32_t*>(std::calloc(8, 4));
+    info[0] = reinterpret_cast<uint32_t>(code);
+    info[1] = info[0] + 16;
+    ASSERT_EQ(block->installCompiledCode(f, code, info), nullptr);
+    reinterpret_cast<void (*)(VmClassHandle*)>(hooks(VM_LINK_FREE_CLASS_HOOK))(&freed.handle);
+    EXPECT_EQ(f->compiledCode, nullptr);
+    EXPECT_EQ(f->codeInfo, nullptr);
+    VmMethodRecord again = *f;
+    auto* code2 = static_cast<uint8_t*>(std::malloc(16));
+    auto* info2 = static_cast<uint32_t*>(std::calloc(8, 4));
+    info2[0] = reinterpret_cast<uint32_t>(code2);
+    info2[1] = info2[0] + 16;
+    EXPECT_EQ(block->installCompiledCode(&again, code2, info2), nullptr);
+    EXPECT_EQ(block->resetMethod(&again, 1), 1);
+    EXPECT_EQ(again.invoker, Interpreted);
+    EXPECT_EQ(again.codeInfo, nullptr);
     EXPECT_EQ(monitorEnters, monitorExits);
 }
 
