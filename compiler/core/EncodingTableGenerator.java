@@ -164,6 +164,45 @@ public class EncodingTableGenerator {
         File fixtures = new File(dir, "tests/data/encodings");
         fixtures.mkdirs();
         for (String name : NAMES) writeFixture(new File(fixtures, name + ".txt"), name, tables);
+        File encodings = new File(dir, "tests/data/encoders");
+        encodings.mkdirs();
+        for (String name : NAMES) {
+            writeEncoderFixture(new File(encodings, name + ".txt"), name, tables);
+        }
+    }
+
+    // Random texts of characters the encoding decodes, with the JDK encoder's bytes.
+    static void writeEncoderFixture(File f, String name,
+            Map<String, TreeMap<List<Integer>, Integer>> tables) throws IOException {
+        Charset cs = Charset.forName(name);
+        List<Integer> chars = new ArrayList<>();
+        if (BY_HAND.contains(name)) {
+            for (int cp : new int[] {0x41, 0x0A, 0x00, 0x7F, 0x80, 0xE9, 0x7FF, 0x800, 0x4E9C,
+                     0xFEFF, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF}) chars.add(cp);
+        } else {
+            List<String> parts = name.equals("JIS") ? Arrays.asList(JIS_TABLES) : List.of(name);
+            for (String p : parts) chars.addAll(new TreeSet<>(tables.get(p).values()));
+        }
+        try (PrintWriter w = new PrintWriter(new FileWriter(f))) {
+            w.println("# " + name + ": UTF-16 units of a text, then the bytes of the JDK's encoder");
+            for (int i = 0; i < 60; i++) {
+                StringBuilder text = new StringBuilder();
+                int n = 1 + RNG.nextInt(12);
+                for (int k = 0; k < n; k++) {
+                    // Mostly ASCII-free runs, with some ASCII between them.
+                    int cp = RNG.nextInt(4) == 0 ? 0x20 + RNG.nextInt(0x5F) : chars.get(RNG.nextInt(chars.size()));
+                    text.appendCodePoint(cp);
+                }
+                String t = text.toString();
+                if (!cs.newEncoder().canEncode(t)) continue;
+                ByteBuffer out = cs.newEncoder().encode(CharBuffer.wrap(t));
+                byte[] b = new byte[out.remaining()];
+                out.get(b);
+                StringBuilder units = new StringBuilder();
+                for (char c : t.toCharArray()) units.append(String.format("%04x", (int) c));
+                w.println(units + "\t" + hex(b));
+            }
+        }
     }
 
     static void writeTables(File f, Map<String, TreeMap<List<Integer>, Integer>> tables)
@@ -189,6 +228,38 @@ public class EncodingTableGenerator {
             w.println("};");
             w.println();
             w.printf("const size_t EncodingTables::packedCount = %d;%n", tables.size());
+            w.println();
+            w.println("// Characters with several byte sequences whose encoder does not take the shortest and");
+            w.println("// lowest one: table, character, the sequence it takes.");
+            w.println("const EncodingTables::Preferred EncodingTables::preferred[] = {");
+            int count = 0;
+            for (Map.Entry<String, TreeMap<List<Integer>, Integer>> e : tables.entrySet()) {
+                if (e.getKey().contains(".")) continue;
+                Charset cs = Charset.forName(e.getKey());
+                Map<Integer, List<Integer>> first = new HashMap<>();
+                Map<Integer, Integer> copies = new HashMap<>();
+                for (Map.Entry<List<Integer>, Integer> m : e.getValue().entrySet()) {
+                    copies.merge(m.getValue(), 1, Integer::sum);
+                    List<Integer> old = first.get(m.getValue());
+                    if (old == null || m.getKey().size() < old.size()) first.put(m.getValue(), m.getKey());
+                }
+                for (Map.Entry<Integer, Integer> c : new TreeMap<>(copies).entrySet()) {
+                    if (c.getValue() < 2) continue;
+                    String text = new String(Character.toChars(c.getKey()));
+                    if (!cs.newEncoder().canEncode(text)) continue;
+                    byte[] jdk = text.getBytes(cs);
+                    List<Integer> want = new ArrayList<>();
+                    for (byte b : jdk) want.add(b & 0xFF);
+                    if (want.equals(first.get(c.getKey()))) continue;
+                    if (!e.getValue().containsKey(want)) continue;
+                    StringBuilder esc = new StringBuilder();
+                    for (int b : want) esc.append(String.format("\\x%02x", b));
+                    w.printf("    {\"%s\", 0x%x, \"%s\"},%n", e.getKey(), c.getKey(), esc);
+                    count++;
+                }
+            }
+            w.println("};");
+            w.printf("const size_t EncodingTables::preferredCount = %d;%n", count);
             w.println();
             w.println("}  // namespace kavo");
         }

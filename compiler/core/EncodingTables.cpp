@@ -2663,4 +2663,21 @@ const EncodingTables::Packed EncodingTables::packed[] = {
 
 const size_t EncodingTables::packedCount = 59;
 
+// Characters with several byte sequences whose encoder does not take the shortest and
+// lowest one: table, character, the sequence it takes.
+const EncodingTables::Preferred EncodingTables::preferred[] = {
+    {"Big5", 0x2571, "\xa2\xac"},
+    {"Big5", 0x2572, "\xa2\xad"},
+    {"Big5", 0x5341, "\xa4\x51"},
+    {"Big5", 0x5345, "\xa4\xca"},
+    {"Big5", 0xff3f, "\xa1\xc4"},
+    {"CNS11643", 0x5344, "\x8e\xa3\xa1\xb8"},
+    {"Cp874", 0xe48, "\xe8"},
+    {"Cp874", 0xe49, "\xe9"},
+    {"Cp874", 0xe4a, "\xea"},
+    {"Cp874", 0xe4b, "\xeb"},
+    {"Cp874", 0xe4c, "\xec"},
+};
+const size_t EncodingTables::preferredCount = 11;
+
 }  // namespace kavo

@@ -30,6 +30,16 @@ class EncodingTables {
     static const Packed packed[];
     static const size_t packedCount;
 
+    // The byte sequence an encoder takes for a character that has several, where that is not
+    // the shortest and lowest one.
+    struct Preferred {
+        const char* table;
+        int32_t codePoint;
+        const char* bytes;
+    };
+    static const Preferred preferred[];
+    static const size_t preferredCount;
+
     // Builds a trie from its serialised form; false when the data is inconsistent.
     static bool unpack(const Packed& p, Trie& out);
 };

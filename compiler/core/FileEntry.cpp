@@ -73,9 +73,13 @@ bool FileEntry::equals(IStoreEntry& other) {
     return f && absolutePath(f->file) == absolutePath(file) && f->timeStamp() == timeStamp();
 }
 
+int32_t FileEntry::pathStampHash(const std::string& path, int64_t stamp) {
+    return static_cast<int32_t>(static_cast<uint32_t>(textHash(absolutePath(path))) +
+                                static_cast<uint32_t>(stamp));
+}
+
 int32_t FileEntry::hashCode() {
-    return static_cast<int32_t>(static_cast<uint32_t>(textHash(absolutePath(file))) +
-                                static_cast<uint32_t>(timeStamp()));
+    return pathStampHash(file, timeStamp());
 }
 
 std::string FileEntry::toString() {

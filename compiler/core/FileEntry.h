@@ -45,6 +45,8 @@ class FileEntry : public IStoreEntry {
     static std::optional<std::string> parentOf(const std::string& path);
     // The path made absolute with the current directory (compared as text by equals).
     static std::string absolutePath(const std::string& path);
+    // The hash of a file-backed entry: its absolute path's hash plus the stamp's low 32 bits.
+    static int32_t pathStampHash(const std::string& path, int64_t stamp);
 
   private:
     // Opens the input stream when none is open and answers the bytes still available.

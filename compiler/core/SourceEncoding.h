@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SourceDecoder.h"
+#include "SourceEncoder.h"
 
 namespace kavo {
 
@@ -57,6 +58,10 @@ class SourceEncoding {
     static const size_t acceptedCount;
 
     // Conversions for hosts of the compiler's classes.
+    // An encoder for the name (aliases as for decoders); throws UnsupportedEncodingFault.
+    static std::unique_ptr<SourceEncoder> newEncoder(const std::string& name);
+    // The text's bytes in the encoding, unmappable characters as "\u" escapes (lower case).
+    static std::vector<uint8_t> encodeText(const std::u16string& text, const std::string& encoding);
     static int hexValue(char16_t c);
     static std::u16string unescapeUnicode(const std::u16string& text);
     static std::u16string unescapeBackslash(const std::u16string& text);

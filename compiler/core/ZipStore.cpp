@@ -168,8 +168,7 @@ bool ZipStore::equals(IStoreEntry& other) {
 }
 
 int32_t ZipStore::hashCode() {
-    return static_cast<int32_t>(static_cast<uint32_t>(textHash(FileEntry::absolutePath(file))) +
-                                static_cast<uint32_t>(timeStamp()));
+    return FileEntry::pathStampHash(file, timeStamp());
 }
 
 std::string ZipStore::toString() {

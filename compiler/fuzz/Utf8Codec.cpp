@@ -27,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint8_t b : escaped) {
             if (b >= 128) std::abort();  // the scanner must see ASCII only
         }
+        // Decoded text encodes back to bytes that decode to the same text.
+        std::u16string decoded = SourceEncoding::bytesToText(data + 1, size - 1, name);
+        auto again = SourceEncoding::encodeText(decoded, name);
+        if (SourceEncoding::bytesToText(again.data(), again.size(), name) != decoded) std::abort();
     } catch (const MalformedInputFault&) {
     }
     return 0;

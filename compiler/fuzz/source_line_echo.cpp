@@ -14,12 +14,12 @@ namespace {
 
 // A source whose content is the fuzzer's bytes.
 class FuzzSource : public kavo::StoreBase {
-public:
+  public:
     explicit FuzzSource(kavo::Bytes bytes) : bytes_(std::move(bytes)) {}
     std::string toString() override { return "Fuzz.java"; }
     std::optional<kavo::Bytes> readAll() override { return bytes_; }
 
-private:
+  private:
     kavo::Bytes bytes_;
 };
 

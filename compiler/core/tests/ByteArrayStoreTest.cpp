@@ -3,22 +3,15 @@
 
 #include "ByteArrayStore.h"
 #include "HostSystem.h"
+#include "StoreFaults.h"
 
 using namespace kavo;
+using test::faultOf;
 
 namespace {
 
 std::span<const uint8_t> span(const std::string& s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
-
-std::string faultOf(const std::function<void()>& op) {
-    try {
-        op();
-    } catch (const IOFault& e) {
-        return e.what();
-    }
-    return "no fault";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // EncodingFixtureCheck: compares every decoding fixture with the installed JDK's decoders.
-// Run: java EncodingFixtureCheck.java <fixture dir>; prints each difference, exits 1 on any.
+// Run: java EncodingFixtureCheck.java <decoding dir> <encoding dir>; prints each difference and
+// exits 1 on any.
 import java.io.*;
 import java.nio.*;
 import java.nio.charset.*;
@@ -37,7 +38,29 @@ public class EncodingFixtureCheck {
                 }
             }
         }
-        System.out.println(files + " encodings, " + cases + " cases, " + differences + " differences");
-        System.exit(differences == 0 && files == 59 ? 0 : 1);
+        int encoded = 0;
+        for (File f : Objects.requireNonNull(new File(args[1]).listFiles())) {
+            if (!f.getName().endsWith(".txt")) continue;
+            Charset cs = Charset.forName(f.getName().substring(0, f.getName().length() - 4));
+            encoded++;
+            for (String line : Files.readAllLines(f.toPath())) {
+                if (line.isEmpty() || line.startsWith("#")) continue;
+                String[] parts = line.split("\t");
+                StringBuilder text = new StringBuilder();
+                for (int i = 0; i + 4 <= parts[0].length(); i += 4) {
+                    text.append((char) Integer.parseInt(parts[0].substring(i, i + 4), 16));
+                }
+                StringBuilder got = new StringBuilder();
+                for (byte b : text.toString().getBytes(cs)) got.append(String.format("%02x", b & 0xFF));
+                cases++;
+                if (!got.toString().equals(parts[1])) {
+                    differences++;
+                    System.out.println(cs + " " + parts[0] + ": fixture " + parts[1] + ", JDK " + got);
+                }
+            }
+        }
+        System.out.println(files + " decoders, " + encoded + " encoders, " + cases + " cases, "
+                           + differences + " differences");
+        System.exit(differences == 0 && files == 59 && encoded == 59 ? 0 : 1);
     }
 }

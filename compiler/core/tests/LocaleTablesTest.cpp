@@ -79,5 +79,14 @@ TEST(LocaleTables, HostLocale) {
               RuntimeProperties::fileEncoding());
 }
 
+// The time zone's ID under Wine, which derives the Windows zone from TZ; set by the CTest cases.
+// A zone without daylight-saving rules answers "GMT" whatever its name.
+TEST(LocaleTables, HostTimezone) {
+    const char* expect = std::getenv("KAVO_EXPECT_TIMEZONE");
+    if (expect == nullptr) return;
+    EXPECT_EQ(RuntimeProperties::userTimezone(), expect);
+    EXPECT_EQ(RuntimeProperties::systemProperty(u"user.timezone"), expect);
+}
+
 }  // namespace
 }  // namespace kavo

@@ -156,7 +156,49 @@ TEST(SourceEncodingTest, EscapesAndUnescapes) {
 TEST(SourceEncodingTest, FixturesMatchTheInstalledJdk) {
     if (std::system("java -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no java";
     std::string data = KAVO_TEST_DATA;
-    std::string cmd = "java '" + data + "/../EncodingFixtureCheck.java' '" + data + "/encodings'";
+    std::string cmd = "java '" + data + "/../EncodingFixtureCheck.java' '" + data +
+                      "/encodings' '" + data + "/encoders'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 #endif
+
+// Every accepted name encodes texts of its own characters as the installed JDK's encoder does.
+TEST(SourceEncodingTest, EncodesLikeTheJdkForEveryAcceptedName) {
+    for (size_t n = 0; n < SourceEncoding::acceptedCount; n++) {
+        std::string name = SourceEncoding::acceptedNames[n];
+        std::ifstream in(std::string(KAVO_TEST_DATA) + "/encoders/" + name + ".txt");
+        ASSERT_TRUE(in) << name;
+        std::string line;
+        int cases = 0;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            size_t tab = line.find('\t');
+            std::u16string text;
+            for (size_t i = 0; i + 3 < tab; i += 4) {
+                text += static_cast<char16_t>(std::stoi(line.substr(i, 4), nullptr, 16));
+            }
+            EXPECT_EQ(SourceEncoding::encodeText(text, name), fromHex(line.substr(tab + 1)))
+                << name << " " << line.substr(0, tab);
+            cases++;
+        }
+        EXPECT_GT(cases, 10) << name;
+    }
+}
+
+TEST(SourceEncodingTest, UnmappableCharactersAreEscaped) {
+    auto text = [](const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); };
+    EXPECT_EQ(text(SourceEncoding::encodeText(u"a\u4e00b", "8859_1")), "a\\u4e00b");
+    EXPECT_EQ(text(SourceEncoding::encodeText(u"\U0001F600", "Cp1252")), "\\ud83d\\ude00");
+    EXPECT_EQ(text(SourceEncoding::encodeText(std::u16string(1, char16_t(0xD800)), "UTF8")),
+              "\\ud800");
+    EXPECT_EQ(text(SourceEncoding::encodeText(u"\u00e9", "UTF-8")), "\xc3\xa9");
+    EXPECT_THROW(SourceEncoding::encodeText(u"a", "KOI8_R"), UnsupportedEncodingFault);
+}
+
+TEST(SourceEncodingTest, DuplicatedCharactersTakeTheJdksSequence) {
+    EXPECT_EQ(SourceEncoding::encodeText(u"\u2571", "Big5"), (std::vector<uint8_t>{0xA2, 0xAC}));
+    EXPECT_EQ(SourceEncoding::encodeText(u"\u0e49", "Cp874"), (std::vector<uint8_t>{0xE9}));
+    // Both sequences decode to the character.
+    EXPECT_EQ(decodeToString({0xA2, 0xAC}, "Big5"), "\\u2571");
+    EXPECT_EQ(decodeToString({0xA1, 0xFE}, "Big5"), "\\u2571");
+}

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "CompilerFault.h"
 #include "FileEntry.h"
 #include "StoreBase.h"
+#include "StoreFaults.h"
 #include "StoreView.h"
 #include "TestDirectory.h"
 
@@ -69,24 +71,16 @@ TEST(StoreViewTest, LookupOfASourceCompilesItOnDemand) {
 TEST(StoreViewTest, AViewIsNeverReadOrWritten) {
     test::TestDirectory dir;
     StoreView view(FileEntry::make(dir.path));
-    auto message = [](auto op) -> std::string {
-        try {
-            op();
-        } catch (const IOFault& e) {
-            return e.what();
-        }
-        return "no fault";
-    };
     uint8_t buf[4];
-    EXPECT_EQ(message([&] { view.readAll(); }), "read error");
-    EXPECT_EQ(message([&] { view.read(buf); }), "read error");
-    EXPECT_EQ(message([&] { view.write({}); }), "write error");
-    EXPECT_EQ(message([&] { view.create("A"); }), "create error");
-    EXPECT_EQ(message([&] { view.createDirectory("A"); }), "createDir error");
+    EXPECT_EQ(test::faultOf([&] { view.readAll(); }), "read error");
+    EXPECT_EQ(test::faultOf([&] { view.read(buf); }), "read error");
+    EXPECT_EQ(test::faultOf([&] { view.write({}); }), "write error");
+    EXPECT_EQ(test::faultOf([&] { view.create("A"); }), "create error");
+    EXPECT_EQ(test::faultOf([&] { view.createDirectory("A"); }), "createDir error");
     EXPECT_TRUE(view.isDirectory());
     auto child = view.child("sub");
     EXPECT_TRUE(dynamic_cast<StoreView*>(child.get()));
-    EXPECT_THROW(StoreView(nullptr), std::logic_error);
+    EXPECT_THROW(StoreView(nullptr), CompilerFault);
 }
 
 TEST(StoreViewTest, EqualityFollowsTheBase) {

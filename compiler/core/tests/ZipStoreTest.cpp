@@ -7,11 +7,13 @@
 #include <sstream>
 
 #include "HostSystem.h"
+#include "StoreFaults.h"
 #include "TestDirectory.h"
 #include "ZipEntryFile.h"
 #include "ZipStore.h"
 
 using namespace kavo;
+using test::faultOf;
 
 namespace {
 
@@ -27,15 +29,6 @@ std::string hostName(std::string n) {
 std::string archiveName(std::string n) {
     std::replace(n.begin(), n.end(), HostSystem::fileSeparator, '/');
     return n;
-}
-
-std::string faultOf(const std::function<void()>& op) {
-    try {
-        op();
-    } catch (const IOFault& e) {
-        return e.what();
-    }
-    return "no fault";
 }
 
 struct ManifestLine {
