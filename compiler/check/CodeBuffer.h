@@ -12,7 +12,7 @@ class VariableSymbol;
 class CodeBuffer {
   public:
     MethodSymbol* method;
-    bool wide;          // jumps use 4-byte offsets
+    bool wide;             // jumps use 4-byte offsets
     int32_t nextVar = 0;   // next local-variable number
     int32_t nextSlot = 0;  // next free JVM local slot
     // Slot by variable number, negated for a two-word variable.

@@ -93,9 +93,9 @@ GenOperand* ConstOperand::coerce(Type* type, int32_t from, int32_t to) {
     Type* folded = nullptr;
     switch (to) {
         case 0:
-            folded = constant->tag <= TypeTags::kInt ? constant
-                                                     : IntConstantType::of(TypeTags::kInt,
-                                                                           c->intValue());
+            folded = constant->tag <= TypeTags::kInt
+                         ? constant
+                         : IntConstantType::of(TypeTags::kInt, c->intValue());
             break;
         case 1:
             folded = constant->constantAs(TypeTags::kLong);

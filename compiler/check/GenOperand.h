@@ -111,7 +111,8 @@ class GenOperand {
     static MemberOperand* makeMemberOperand(TreeNode* tree, Symbol* member);
     static ConstOperand* makeConstOperand(Type* constant);
     static AssignOperand* makeAssignOperand(GenOperand* left);
-    static CondOperand* makeCondOperand(int32_t opcode, JumpChain* trueJumps, JumpChain* falseJumps);
+    static CondOperand* makeCondOperand(int32_t opcode, JumpChain* trueJumps,
+                                        JumpChain* falseJumps);
     static CondOperand* makeCondOperand(int32_t opcode);
 
     static EvalOperandPort evalPort;

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../../core/tests/FrontFixture.h"
+#include "ClassQualifierOperand.h"
 #include "ClassSymbol.h"
 #include "CodeBuffer.h"
 #include "CodeGenState.h"
@@ -23,9 +25,8 @@
 #include "CompilerMessage.h"
 #include "CompilerStartup.h"
 #include "Diagnostics.h"
-#include "IErrorReporter.h"
-#include "ClassQualifierOperand.h"
 #include "GenOperand.h"
+#include "IErrorReporter.h"
 #include "MemberOperand.h"
 #include "MethodSymbol.h"
 #include "MethodType.h"
@@ -47,7 +48,8 @@ class TestPool {
 
     int32_t put(SlotObject* e) {
         const int32_t s = e->slot();
-        if (s > 0 && s < static_cast<int32_t>(entries.size()) && entries[static_cast<size_t>(s)] == e)
+        if (s > 0 && s < static_cast<int32_t>(entries.size()) &&
+            entries[static_cast<size_t>(s)] == e)
             return s;
         const auto index = static_cast<int32_t>(entries.size());
         e->setSlot(index);
@@ -69,7 +71,10 @@ struct CodeGenHarness {
         CodeGenState::initClass();
         GenOperand::initClass();
         CodeGenState::poolPort.make = [] {
-            return reinterpret_cast<ConstantPoolBuilder*>(new TestPool());
+            // Pools live until the program ends, as class symbols may keep theirs.
+            static std::vector<std::unique_ptr<TestPool>> pools;
+            pools.push_back(std::make_unique<TestPool>());
+            return reinterpret_cast<ConstantPoolBuilder*>(pools.back().get());
         };
         CodeGenState::poolPort.put = [](ConstantPoolBuilder* p, SlotObject* e) {
             return TestPool::of(p)->put(e);
@@ -205,9 +210,7 @@ struct Printing {
     }
 
     // System.out on the stack.
-    void pushOut() {
-        GenOperand::classQualifier()->select(nullptr, out)->load(printStream->type);
-    }
+    void pushOut() { GenOperand::classQualifier()->select(nullptr, out)->load(printStream->type); }
 
     // System.out.println of the value that `push` leaves on the stack as `argTag`
     // (100: a String).
@@ -379,7 +382,7 @@ class TestClassWriter {
             it.tag = 7;
             it.a = classText(e);
         } else if (auto* sym = dynamic_cast<Symbol*>(e)) {
-            it.tag = sym->kind == SymbolKinds::kVariable           ? 9
+            it.tag = sym->kind == SymbolKinds::kVariable             ? 9
                      : (sym->owner->flags & SymbolFlags::kInterface) ? 11
                                                                      : 10;
             it.a = classIndex(sym->owner);
@@ -480,13 +483,18 @@ class JdkCheck {
                ("kavo_codegen_" + std::to_string(pid) + "_" + className);
         std::filesystem::create_directories(dir_);
         std::ofstream f(dir_ / (className + ".class"), std::ios::binary);
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        f.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
         className_ = className;
     }
-    ~JdkCheck() { std::filesystem::remove_all(dir_); }
+    ~JdkCheck() {
+        std::filesystem::remove_all(dir_);
+    }
 
     // The whole verbose listing.
-    std::string javap() { return run("javap -c -v -p -cp " + dir_.string() + " " + className_); }
+    std::string javap() {
+        return run("javap -c -v -p -cp " + dir_.string() + " " + className_);
+    }
 
     // The instructions of one method: mnemonic, plain operands and javap's comment, e.g.
     // "bipush 6", "ldc // int 32768", "invokeinterface 2 // InterfaceMethod ...".

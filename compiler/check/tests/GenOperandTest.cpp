@@ -58,10 +58,18 @@ TEST_F(GenOperandTest, IntConstantsChooseTheShortestLoad) {
     const struct {
         int32_t value;
         const char* insn;
-    } cases[] = {{-1, "iconst_m1"},         {0, "iconst_0"},          {5, "iconst_5"},
-                 {6, "bipush 6"},           {-2, "bipush -2"},        {-128, "bipush -128"},
-                 {127, "bipush 127"},       {128, "sipush 128"},      {-129, "sipush -129"},
-                 {-32768, "sipush -32768"}, {32767, "sipush 32767"},  {32768, "ldc // int 32768"},
+    } cases[] = {{-1, "iconst_m1"},
+                 {0, "iconst_0"},
+                 {5, "iconst_5"},
+                 {6, "bipush 6"},
+                 {-2, "bipush -2"},
+                 {-128, "bipush -128"},
+                 {127, "bipush 127"},
+                 {128, "sipush 128"},
+                 {-129, "sipush -129"},
+                 {-32768, "sipush -32768"},
+                 {32767, "sipush 32767"},
+                 {32768, "ldc // int 32768"},
                  {-32769, "ldc // int -32769"},
                  {std::numeric_limits<int32_t>::min(), "ldc // int -2147483648"}};
     TestClass c("IntConsts");
@@ -71,7 +79,8 @@ TEST_F(GenOperandTest, IntConstantsChooseTheShortestLoad) {
     TT expected;
     for (const auto& k : cases) {
         Printing::get().println(TypeTags::kInt, [&] {
-            GenOperand::makeConstOperand(IntConstantType::of(TypeTags::kInt, k.value))->load(t("int"));
+            GenOperand::makeConstOperand(IntConstantType::of(TypeTags::kInt, k.value))
+                ->load(t("int"));
         });
         expected.push_back(k.insn);
         expectedOut += std::to_string(k.value) + "\n";
@@ -107,12 +116,11 @@ TEST_F(GenOperandTest, WideAndFloatingConstants) {
         {DoubleConstantType::of(TypeTags::kDouble, -0.0), TypeTags::kDouble,
          "ldc2_w // double -0.0d", "-0.0"},
         {DoubleConstantType::of(TypeTags::kDouble, 1.0), TypeTags::kDouble, "dconst_1", "1.0"},
-        {DoubleConstantType::of(TypeTags::kDouble, 2.0), TypeTags::kDouble,
-         "ldc2_w // double 2.0d", "2.0"},
+        {DoubleConstantType::of(TypeTags::kDouble, 2.0), TypeTags::kDouble, "ldc2_w // double 2.0d",
+         "2.0"},
         {StringConstantType::of(TypeTags::kClass, u"text"), 100, "ldc // String text", "text"},
         {IntConstantType::of(TypeTags::kChar, 65), TypeTags::kChar, "bipush 65", "A"},
-        {IntConstantType::of(TypeTags::kChar, 0xFFFF), TypeTags::kInt, "ldc // int 65535",
-         "65535"},
+        {IntConstantType::of(TypeTags::kChar, 0xFFFF), TypeTags::kInt, "ldc // int 65535", "65535"},
         {IntConstantType::of(TypeTags::kBoolean, 1), TypeTags::kBoolean, "iconst_1", "true"},
     };
     TestClass c("WideConsts");
@@ -120,9 +128,8 @@ TEST_F(GenOperandTest, WideAndFloatingConstants) {
     std::string expectedOut;
     TT expected;
     for (const Case& k : cases) {
-        Printing::get().println(k.tag, [&] {
-            GenOperand::makeConstOperand(k.constant)->load(k.constant);
-        });
+        Printing::get().println(
+            k.tag, [&] { GenOperand::makeConstOperand(k.constant)->load(k.constant); });
         expected.push_back(k.insn);
         expectedOut += std::string(k.printed) + "\n";
     }
@@ -158,7 +165,6 @@ TEST_F(GenOperandTest, PoolIndexesFrom256UseLdcW) {
         EXPECT_EQ(loads[i], op + " // int " + std::to_string(100000 + i));
     }
     EXPECT_NE(jdk.javap().find("stack=2, locals=0"), std::string::npos);
-
 }
 
 TEST_F(GenOperandTest, LocalSlotsUseShortWideAndIndexedForms) {
@@ -167,32 +173,33 @@ TEST_F(GenOperandTest, LocalSlotsUseShortWideAndIndexedForms) {
     c.begin(declareMain(c));  // args in slot 0
     std::vector<VariableSymbol*> locals;
     // Slots 1-3 int, 4-5 long, 6.. ints up to slot 300.
-    for (int s = 1; s <= 3; ++s) locals.push_back(c.local(("i" + std::to_string(s)).c_str(), t("int")));
+    for (int s = 1; s <= 3; ++s)
+        locals.push_back(c.local(("i" + std::to_string(s)).c_str(), t("int")));
     VariableSymbol* wideLong = c.local("l4", t("long"));
-    for (int s = 6; s <= 300; ++s) locals.push_back(c.local(("i" + std::to_string(s)).c_str(), t("int")));
+    for (int s = 6; s <= 300; ++s)
+        locals.push_back(c.local(("i" + std::to_string(s)).c_str(), t("int")));
     ASSERT_EQ(CodeGenState::slotOf(wideLong->varNumber), 4);
     auto storeLoad = [&](VariableSymbol* v, Type* ty, Type* constant, int printTag) {
         GenOperand::makeConstOperand(constant)->load(ty);
         GenOperand::makeLocalOperand(nullptr, v->varNumber)->store(ty);
-        Printing::get().println(printTag, [&] {
-            GenOperand::makeLocalOperand(nullptr, v->varNumber)->load(ty);
-        });
+        Printing::get().println(
+            printTag, [&] { GenOperand::makeLocalOperand(nullptr, v->varNumber)->load(ty); });
     };
     // Slots 1, 3, 6, 255, 256 and 300, then the long in slot 4.
     for (int idx : {0, 2, 3, 252, 253, 297}) {
         VariableSymbol* v = locals[static_cast<size_t>(idx)];
-        storeLoad(v, t("int"), IntConstantType::of(TypeTags::kInt, CodeGenState::slotOf(v->varNumber)),
+        storeLoad(v, t("int"),
+                  IntConstantType::of(TypeTags::kInt, CodeGenState::slotOf(v->varNumber)),
                   TypeTags::kInt);
     }
     storeLoad(wideLong, t("long"), LongConstantType::of(TypeTags::kLong, 1), TypeTags::kLong);
     emitReturn();
     TestClass::end();
     JdkCheck jdk("Slots", c.write());
-    const TT expected = {"iconst_1",   "istore_1",    "iload_1",     "iconst_3",
-                         "istore_3",   "iload_3",     "bipush 6",    "istore 6",
-                         "iload 6",    "sipush 255",  "istore 255",  "iload 255",
-                         "sipush 256", "istore_w 256", "iload_w 256", "sipush 300",
-                         "istore_w 300", "iload_w 300", "lconst_1",  "lstore 4",
+    const TT expected = {"iconst_1",   "istore_1",     "iload_1",     "iconst_3",     "istore_3",
+                         "iload_3",    "bipush 6",     "istore 6",    "iload 6",      "sipush 255",
+                         "istore 255", "iload 255",    "sipush 256",  "istore_w 256", "iload_w 256",
+                         "sipush 300", "istore_w 300", "iload_w 300", "lconst_1",     "lstore 4",
                          "lload 4"};
     EXPECT_EQ(valueInstructions(jdk, "main"), expected);
     expectRun(jdk, "1\n3\n6\n255\n256\n300\n1\n");
@@ -203,7 +210,8 @@ TEST_F(GenOperandTest, IncrementUsesIincWithWideFormFromSlot256) {
     TestClass c("Incs");
     c.begin(declareMain(c));
     std::vector<VariableSymbol*> ints;
-    for (int s = 1; s <= 256; ++s) ints.push_back(c.local(("v" + std::to_string(s)).c_str(), t("int")));
+    for (int s = 1; s <= 256; ++s)
+        ints.push_back(c.local(("v" + std::to_string(s)).c_str(), t("int")));
     const struct {
         int index;  // into ints: slot index + 1
         int32_t delta;
@@ -216,7 +224,8 @@ TEST_F(GenOperandTest, IncrementUsesIincWithWideFormFromSlot256) {
                  {255, 127, "iinc_w 256 127", 126}};
     for (int idx : {0, 3, 255}) {
         ConstOperand::emitInt(0);
-        GenOperand::makeLocalOperand(nullptr, ints[static_cast<size_t>(idx)]->varNumber)->store(t("int"));
+        GenOperand::makeLocalOperand(nullptr, ints[static_cast<size_t>(idx)]->varNumber)
+            ->store(t("int"));
     }
     std::string out;
     TT expected;
@@ -224,9 +233,8 @@ TEST_F(GenOperandTest, IncrementUsesIincWithWideFormFromSlot256) {
         const int n = ints[static_cast<size_t>(k.index)]->varNumber;
         GenOperand::makeLocalOperand(nullptr, n)->increment(k.delta);
         expected.push_back(k.insn);
-        Printing::get().println(TypeTags::kInt, [&] {
-            GenOperand::makeLocalOperand(nullptr, n)->load(t("int"));
-        });
+        Printing::get().println(TypeTags::kInt,
+                                [&] { GenOperand::makeLocalOperand(nullptr, n)->load(t("int")); });
         out += std::to_string(k.printed) + "\n";
     }
     emitReturn();
@@ -244,7 +252,7 @@ TEST_F(GenOperandTest, PrimitiveConversions) {
     struct Case {
         const char* from;
         const char* to;
-        TT insns;       // between the load of the source and the store of the target
+        TT insns;      // between the load of the source and the store of the target
         int printTag;  // the println overload (sub-int values print as int)
         const char* printed;
     };
@@ -315,8 +323,8 @@ TEST_F(GenOperandTest, PrimitiveConversions) {
 TEST_F(GenOperandTest, FieldsCallsAndAssignmentValues) {
     if (!JdkCheck::available()) GTEST_SKIP() << "no JDK";
     Printing& pr = Printing::get();
-    ClassSymbol* charSeq = CodeGenHarness::javaClass("java.lang", "CharSequence",
-                                                     SymbolFlags::kPublic | SymbolFlags::kInterface);
+    ClassSymbol* charSeq = CodeGenHarness::javaClass(
+        "java.lang", "CharSequence", SymbolFlags::kPublic | SymbolFlags::kInterface);
     ClassSymbol* math = CodeGenHarness::javaClass("java.lang", "Math");
     ClassSymbol* object = t("Object")->typeSymbol;
     auto* charAt = new MethodSymbol(SymbolFlags::kPublic | SymbolFlags::kAbstract, nm("charAt"),
@@ -329,7 +337,8 @@ TEST_F(GenOperandTest, FieldsCallsAndAssignmentValues) {
                                     MethodType::of({t("Object")}, t("boolean"), nullptr), object);
 
     TestClass c("Calls");
-    VariableSymbol* total = c.field("total", t("long"), SymbolFlags::kPrivate | SymbolFlags::kStatic);
+    VariableSymbol* total =
+        c.field("total", t("long"), SymbolFlags::kPrivate | SymbolFlags::kStatic);
     VariableSymbol* count = c.field("count", t("int"), 0);
     MethodSymbol* init = c.declare("<init>", {}, t("void"), SymbolFlags::kPublic);
     MethodSymbol* twice = c.declare("twice", {t("int")}, t("int"), SymbolFlags::kPrivate);
@@ -369,7 +378,8 @@ TEST_F(GenOperandTest, FieldsCallsAndAssignmentValues) {
     });
     // ((CharSequence) "abc").charAt(1)
     pr.println(TypeTags::kChar, [&] {
-        GenOperand* s = GenOperand::makeConstOperand(StringConstantType::of(TypeTags::kClass, u"abc"));
+        GenOperand* s =
+            GenOperand::makeConstOperand(StringConstantType::of(TypeTags::kClass, u"abc"));
         s = s->load(t("String"));
         GenOperand* m = s->select(nullptr, charAt);
         ConstOperand::emitInt(1);
@@ -410,9 +420,8 @@ TEST_F(GenOperandTest, FieldsCallsAndAssignmentValues) {
         GenOperand::makeConstOperand(LongConstantType::of(TypeTags::kLong, 2))->load(t("long"));
         GenOperand::makeAssignOperand(e)->load(t("long"));
     });
-    pr.println(TypeTags::kLong, [&] {
-        GenOperand::classQualifier()->select(nullptr, total)->load(t("long"));
-    });
+    pr.println(TypeTags::kLong,
+               [&] { GenOperand::classQualifier()->select(nullptr, total)->load(t("long")); });
     emitReturn();
     TestClass::end();
 
@@ -426,20 +435,43 @@ TEST_F(GenOperandTest, FieldsCallsAndAssignmentValues) {
 
     JdkCheck jdk("Calls", c.write());
     const TT expectedRun = {
-        "aload_0", "bipush 7", "dup_x1", "putfield // Field count:I",
-        "aload_0", "iconst_5", "invokespecial // Method twice:(I)I",
-        "aload_0", "aload_0", "invokespecial // Method java/lang/Object.equals:(Ljava/lang/Object;)Z",
-        "ldc // String abc", "iconst_1",
+        "aload_0",
+        "bipush 7",
+        "dup_x1",
+        "putfield // Field count:I",
+        "aload_0",
+        "iconst_5",
+        "invokespecial // Method twice:(I)I",
+        "aload_0",
+        "aload_0",
+        "invokespecial // Method java/lang/Object.equals:(Ljava/lang/Object;)Z",
+        "ldc // String abc",
+        "iconst_1",
         "invokeinterface 2 // InterfaceMethod java/lang/CharSequence.charAt:(I)C",
-        "ldc2_w // long -9l", "invokestatic // Method java/lang/Math.abs:(J)J",
-        "ldc2_w // long 5l", "dup2", "putstatic // Field total:J",
-        "iconst_2", "newarray int", "astore_1", "iconst_2", "newarray long", "astore_2",
-        "aload_1", "iconst_1", "iconst_3", "dup_x2", "iastore",
-        "aload_2", "iconst_0", "ldc2_w // long 2l", "dup2_x2", "lastore",
+        "ldc2_w // long -9l",
+        "invokestatic // Method java/lang/Math.abs:(J)J",
+        "ldc2_w // long 5l",
+        "dup2",
+        "putstatic // Field total:J",
+        "iconst_2",
+        "newarray int",
+        "astore_1",
+        "iconst_2",
+        "newarray long",
+        "astore_2",
+        "aload_1",
+        "iconst_1",
+        "iconst_3",
+        "dup_x2",
+        "iastore",
+        "aload_2",
+        "iconst_0",
+        "ldc2_w // long 2l",
+        "dup2_x2",
+        "lastore",
         "getstatic // Field total:J"};
     EXPECT_EQ(valueInstructions(jdk, "run"), expectedRun) << jdk.javap();
-    const TT expectedMain = {"new // class Calls", "dup",
-                             "invokespecial // Method \"<init>\":()V",
+    const TT expectedMain = {"new // class Calls", "dup", "invokespecial // Method \"<init>\":()V",
                              "invokevirtual // Method run:()V", "return"};
     EXPECT_EQ(jdk.instructions("main"), expectedMain);
     // Deepest at the long array store used as a value: out, array, index, value and its copy.
@@ -450,8 +482,8 @@ TEST_F(GenOperandTest, FieldsCallsAndAssignmentValues) {
 TEST_F(GenOperandTest, ConditionsAsValuesAndConstantConditions) {
     if (!JdkCheck::available()) GTEST_SKIP() << "no JDK";
     TestClass c("Conds");
-    MethodSymbol* less = c.declare("less", {t("int"), t("int")}, t("boolean"),
-                                   SymbolFlags::kStatic);
+    MethodSymbol* less =
+        c.declare("less", {t("int"), t("int")}, t("boolean"), SymbolFlags::kStatic);
     MethodSymbol* main = declareMain(c);
     auto params = c.begin(less);
     GenOperand::makeLocalOperand(nullptr, params[0]->varNumber)->load(t("int"));
@@ -461,10 +493,10 @@ TEST_F(GenOperandTest, ConditionsAsValuesAndConstantConditions) {
     TestClass::end();
 
     c.begin(main);
-    for (auto [x, y] : {std::pair{1, 2}, std::pair{2, 1}}) {
+    for (const auto& args : {std::pair{1, 2}, std::pair{2, 1}}) {
         Printing::get().println(TypeTags::kBoolean, [&] {
-            ConstOperand::emitInt(x);
-            ConstOperand::emitInt(y);
+            ConstOperand::emitInt(args.first);
+            ConstOperand::emitInt(args.second);
             GenOperand::makeMemberOperand(nullptr, less)->invoke();
         });
     }
@@ -482,12 +514,12 @@ TEST_F(GenOperandTest, ConditionsAsValuesAndConstantConditions) {
     emitReturn();
     TestClass::end();
     JdkCheck jdk("Conds", c.write());
-    const TT expectedLess = {"iload_0", "iload_1", "if_icmpge 9", "iconst_1", "goto 10",
-                             "iconst_0", "ireturn"};
+    const TT expectedLess = {"iload_0", "iload_1",  "if_icmpge 9", "iconst_1",
+                             "goto 10", "iconst_0", "ireturn"};
     EXPECT_EQ(jdk.instructions("less"), expectedLess);
     TT mainInsns = valueInstructions(jdk, "main");
-    const TT expectedMain = {"iconst_1", "iconst_2", "invokestatic // Method less:(II)Z",
-                             "iconst_2", "iconst_1", "invokestatic // Method less:(II)Z",
+    const TT expectedMain = {"iconst_1",  "iconst_2", "invokestatic // Method less:(II)Z",
+                             "iconst_2",  "iconst_1", "invokestatic // Method less:(II)Z",
                              "bipush 11", "bipush 20"};
     EXPECT_EQ(mainInsns, expectedMain);
     expectRun(jdk, "true\nfalse\n11\n20\n");
@@ -505,10 +537,14 @@ TEST_F(GenOperandTest, StashChoosesTheDupForm) {
         int width;
         int opcode;
     } cases[] = {
-        {GenOperand::stackOperand(), "int", 1, 90},   {GenOperand::stackOperand(), "long", 1, 91},
-        {GenOperand::stackOperand(), "int", 2, 93},   {GenOperand::stackOperand(), "long", 2, 94},
-        {GenOperand::indexOperand(), "int", 1, 91},   {GenOperand::indexOperand(), "int", 2, 94},
-        {GenOperand::thisOperand(), "Object", 1, 89}, {GenOperand::noneOperand(), "int", 2, 92},
+        {GenOperand::stackOperand(), "int", 1, 90},
+        {GenOperand::stackOperand(), "long", 1, 91},
+        {GenOperand::stackOperand(), "int", 2, 93},
+        {GenOperand::stackOperand(), "long", 2, 94},
+        {GenOperand::indexOperand(), "int", 1, 91},
+        {GenOperand::indexOperand(), "int", 2, 94},
+        {GenOperand::thisOperand(), "Object", 1, 89},
+        {GenOperand::noneOperand(), "int", 2, 92},
         {GenOperand::makeMemberOperand(nullptr, staticField), "int", 1, 89},
         {GenOperand::makeMemberOperand(nullptr, staticField), "int", 2, 92},
         {GenOperand::makeMemberOperand(nullptr, instanceField), "int", 1, 90},
@@ -546,7 +582,8 @@ TEST_F(GenOperandTest, ConstantConversionsFoldWithoutCode) {
         {DoubleConstantType::of(TypeTags::kDouble, -2.9), 3, 0, TypeTags::kInt, -2},
     };
     for (const auto& k : cases) {
-        GenOperand* folded = GenOperand::makeConstOperand(k.constant)->coerce(k.constant, k.from, k.to);
+        GenOperand* folded =
+            GenOperand::makeConstOperand(k.constant)->coerce(k.constant, k.from, k.to);
         ASSERT_EQ(folded->kind, GenOperand::kConst);
         Type* v = static_cast<ConstOperand*>(folded)->constant;
         EXPECT_EQ(v->tag, k.tag);
