@@ -53,7 +53,9 @@ bool ArrayType::subtype(Type* t) {
 }
 
 std::string ArrayType::typeSig() const {
-    return "[" + element->typeSig();
+    std::string sig(1, '[');
+    sig += element->typeSig();
+    return sig;
 }
 
 std::u16string ArrayType::toString() const {

@@ -3,6 +3,7 @@
 
 #include "ClassNaming.h"
 #include "CompilerContext.h"
+#include "Enumerators.h"
 #include "Name.h"
 #include "Scope.h"
 #include "Type.h"
@@ -39,6 +40,21 @@ std::u16string ClassSymbol::toString() const {
                            : (flags & SymbolFlags::kInterface) != 0 ? u"interface "
                                                                     : u"class ";
     return word + ClassNaming::sourceName(qualifiedName);
+}
+
+Enumeration* ClassSymbol::getInterfaces() const {
+    return new ArrayEnumerator(std::vector<void*>(interfaces.begin(), interfaces.end()));
+}
+
+Scope* ClassSymbol::getMembers() const {
+    if (!members) return TypeEnvironment::emptyScope;
+    Scope* view = new Scope(members->next, members->owner, members->table);
+    view->firstEntry = members->firstEntry;
+    return view;
+}
+
+Enumeration* ClassSymbol::getMembersNamed(Name* n, int k) const {
+    return members ? new ScopeNameEnumerator(members, n, k) : nullptr;
 }
 
 ClassSymbol* ClassSymbol::copy() {

@@ -31,6 +31,12 @@ class ClassSymbol : public Symbol {
     Name* fullName() const override { return qualifiedName; }
     std::u16string toString() const override;
 
+    ISymbolView* getSuperclass() const override { return superclass; }
+    Enumeration* getInterfaces() const override;
+    // A new scope over the same member entries (one walk consumes it).
+    Scope* getMembers() const override;
+    Enumeration* getMembersNamed(Name* name, int kind) const override;
+
     // Same flags, kind, name, type, owner, supertypes, members and source; takes over the
     // constant pool and the referenced-members scope.
     ClassSymbol* copy();

@@ -56,7 +56,10 @@ std::string MethodType::typeSig() const {
 std::u16string MethodType::argsText() const {
     std::vector<std::u16string> texts;
     for (Type* a : args) texts.push_back(a->toString());
-    return u"(" + CompilerUtil::join(texts) + u")";
+    std::u16string text(1, u'(');
+    text += CompilerUtil::join(texts);
+    text += u')';
+    return text;
 }
 
 std::u16string MethodType::toString() const {

@@ -166,14 +166,20 @@ std::u16string SourceEncoding::bytesToText(const uint8_t* bytes, size_t length,
 }
 
 std::vector<uint8_t> SourceEncoding::escapeNonAscii(const std::u16string& text) {
-    std::vector<uint8_t> out;
-    out.reserve(text.size() + text.size() / 4);
+    size_t wide = 0;
+    for (char16_t c : text) wide += c >= 128;
+    std::vector<uint8_t> out(text.size() + 5 * wide);
+    uint8_t* p = out.data();
     for (char16_t c : text) {
         if (c < 128) {
-            out.push_back(static_cast<uint8_t>(c));
+            *p++ = static_cast<uint8_t>(c);
         } else {
-            std::string e = unicodeEscape(c);
-            out.insert(out.end(), e.begin(), e.end());
+            *p++ = '\\';
+            *p++ = 'u';
+            *p++ = kHex[c >> 12 & 15];
+            *p++ = kHex[c >> 8 & 15];
+            *p++ = kHex[c >> 4 & 15];
+            *p++ = kHex[c & 15];
         }
     }
     return out;

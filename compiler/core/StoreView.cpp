@@ -2,8 +2,8 @@
 #include "StoreView.h"
 
 #include <set>
-#include <stdexcept>
 
+#include "CompilerUtil.h"
 #include "StoreBase.h"
 
 namespace kavo {
@@ -20,7 +20,7 @@ bool endsWith(const std::string& s, std::string_view suffix) {
 }  // namespace
 
 StoreView::StoreView(StoreRef base) : baseEntry(std::move(base)) {
-    if (!baseEntry) throw std::logic_error("assertion failed: StoreView over no entry");
+    CompilerUtil::check(baseEntry != nullptr);
 }
 
 bool StoreView::equals(IStoreEntry& other) {

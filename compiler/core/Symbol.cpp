@@ -5,6 +5,8 @@
 #include "CompilerFault.h"
 #include "Name.h"
 #include "Scope.h"
+#include "Type.h"
+#include "TypeEnvironment.h"
 
 namespace kavo {
 
@@ -66,6 +68,14 @@ Symbol* Symbol::nextSameName() {
         e = e->nextInBucket;
     }
     return e ? e : Scope::endMarker();
+}
+
+ITypeView* Symbol::getType() const {
+    return type;
+}
+
+Scope* Symbol::getMembers() const {
+    return TypeEnvironment::emptyScope;
 }
 
 std::u16string Symbol::toString() const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ISymbolView.h"
 #include "RunArena.h"
 #include "SlotObject.h"
 
@@ -43,7 +44,7 @@ constexpr int kInitMethod = 0x100000;
 constexpr int kLocalClass = 0x400000;
 }  // namespace SymbolFlags
 
-class Symbol : public SlotObject {
+class Symbol : public SlotObject, public ISymbolView {
   public:
     KAVO_RUN_LIFETIME
 
@@ -75,6 +76,21 @@ class Symbol : public SlotObject {
     // marker when none.
     virtual Symbol* nextSameName();
     virtual std::u16string toString() const;
+
+    // The read-only view; plain symbols have no supertypes, members or pool.
+    int getKind() const override { return kind; }
+    int getFlags() const override { return flags; }
+    Name* getName() const override { return name; }
+    Name* getFullName() const override { return fullName(); }
+    int getLine() const override { return static_cast<int>(static_cast<uint32_t>(position) >> 10); }
+    ITypeView* getType() const override;
+    ISymbolView* getOwner() const override { return owner; }
+    ISymbolView* getSuperclass() const override { return nullptr; }
+    Enumeration* getInterfaces() const override { return nullptr; }
+    Scope* getMembers() const override;
+    Enumeration* getMembersNamed(Name*, int) const override { return nullptr; }
+    Enumeration* getPoolClassEntries() const override { return nullptr; }
+    Enumeration* getPoolEntries(int, Name*) const override { return nullptr; }
 
     // The name under the owner: owner's full name + "." + name (the name alone without a named
     // owner).

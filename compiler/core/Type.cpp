@@ -4,10 +4,12 @@
 #include "ArrayType.h"
 #include "ClassSymbol.h"
 #include "CompilerFault.h"
+#include "Enumerators.h"
 #include "MethodType.h"
 #include "Name.h"
 #include "Scope.h"
 #include "TypeEnvironment.h"
+#include "TypeList.h"
 
 namespace kavo {
 
@@ -92,6 +94,23 @@ std::string Type::typeSig() const {
         default:
             throw CompilerFault("typeSig");
     }
+}
+
+Enumeration* Type::getThrownTypes() const {
+    TypeList* list = thrownTypes();
+    if (!list) return nullptr;
+    std::vector<Type*> types = TypeList::toArray(list);
+    return new ArrayEnumerator(std::vector<void*>(types.begin(), types.end()));
+}
+
+Enumeration* Type::getArgTypes() const {
+    const std::vector<Type*>* args = argTypes();
+    if (!args) return nullptr;
+    return new ArrayEnumerator(std::vector<void*>(args->begin(), args->end()));
+}
+
+void Type::reserved() const {
+    throw CompilerFault("not yet implemented");
 }
 
 std::u16string Type::toString() const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ITypeView.h"
 #include "RunArena.h"
 #include "SlotObject.h"
 #include "TypeTags.h"
@@ -16,7 +17,7 @@ class ClassSymbol;
 class Name;
 class TypeList;
 
-class Type : public SlotObject {
+class Type : public SlotObject, public ITypeView {
   public:
     KAVO_RUN_LIFETIME
 
@@ -39,6 +40,16 @@ class Type : public SlotObject {
     virtual Type* resultType() const { return nullptr; }
     virtual TypeList* thrownTypes() const { return nullptr; }
     virtual Type* elementType() const { return nullptr; }
+
+    // The read-only view.
+    int getTag() const override { return tag; }
+    std::string getTypeSig() const override { return typeSig(); }
+    ClassSymbol* getTypeSymbol() const override { return typeSymbol; }
+    ITypeView* getElementType() const override { return elementType(); }
+    ITypeView* getResultType() const override { return resultType(); }
+    Enumeration* getThrownTypes() const override;
+    Enumeration* getArgTypes() const override;
+    void reserved() const override;
 
     // The class-file descriptor of the type.
     virtual std::string typeSig() const;

@@ -39,8 +39,7 @@ if(TOOLSET_WIN32)
     ${DBK_SRC}/ISymTab.cpp
     ${DBK_SRC}/IThread.cpp
     ${DBK_SRC}/SynchWindow.cpp
-    ${DBK_SRC}/W32EvThread.cpp
-    ${DBK_SRC}/W32ProcFactory.cpp)
+    ${DBK_SRC}/W32EvThread.cpp)
   target_link_libraries(dbk_kernel PUBLIC dbk_support dbk_disasm user32)
 
   add_library(zuvdbk32 SHARED ${DBK_SRC}/DbkEntry.cpp ${DBK_SRC}/zuvdbk32.def)

@@ -1,16 +1,50 @@
-// The IDE's breakpoint views and their client callbacks (declared here, defined with breakpoints).
+// The IDE's breakpoint views and their client callbacks.
 #pragma once
+#include <cstdint>
 
 namespace dbk {
 
-class DbkBkPt;
+class DbkThread;
+
+class DbkBkPt {
+  public:
+    virtual int32_t getState(int32_t* pending, uint32_t* flags) = 0;  // 0
+    virtual void setFlags(uint32_t bits) = 0;                         // 1
+    virtual void enable(int32_t flag) = 0;                            // 2
+    virtual int32_t isSet() = 0;                                      // 3
+    virtual int32_t isInvalid() = 0;                                  // 4
+
+  protected:
+    ~DbkBkPt() = default;
+};
+
+class DbkAddrBkPt : public DbkBkPt {
+  public:
+    virtual int32_t getRange(uint32_t* address, uint32_t* length) = 0;  // 5
+
+  protected:
+    ~DbkAddrBkPt() = default;
+};
+
 class DbkSrcBkPt;
-class DbkAddrBkPt;
 class DbkRKEvBkPt;
 class DbkXEvBkPt;
-class DbkBkPtClntOps;
+
+class DbkBkPtClntOps {
+  public:
+    virtual int32_t hit(uint32_t address, DbkThread* thread) = 0;  // 0
+    virtual void changed(int32_t set, int32_t invalid) = 0;        // 1
+
+  protected:
+    ~DbkBkPtClntOps() = default;
+};
+
+class DbkAddrBkPtClntOps : public DbkBkPtClntOps {
+  protected:
+    ~DbkAddrBkPtClntOps() = default;
+};
+
 class DbkSrcBkPtClntOps;
-class DbkAddrBkPtClntOps;
 class DbkXEvBkPtClntOps;
 
 }  // namespace dbk

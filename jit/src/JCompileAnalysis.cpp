@@ -164,14 +164,21 @@ int FieldWords(const char* sig) {
     return (sig[0] == 'J' || sig[0] == 'D') ? 2 : 1;
 }
 
+// ldc and ldc_w load integers, floats and strings, and in class files of version 49 and later
+// also class constants.
+constexpr uint32_t kLdcMask = 0x118 | 0x80;
+
 // Resolves a constant for an instruction, or leaves it for a delay stub; answers 0 with a message.
 int ResolveOperand(JitCompileState* st, uint32_t index, uint32_t mask, const char* failure) {
     const JitConstantAccess& pool = st->method->pool;
     uint8_t tag = pool.tag(pool.ctx, index);
     if (tag & CP_RESOLVED) return 1;
-    bool constantLoad = mask == 0x118 || mask == 0x60;
+    bool constantLoad = mask == kLdcMask || mask == 0x60;
     if (constantLoad) {
         if (!pool.resolve(pool.ctx, index, mask)) {
+            // The interpreter, which runs the method instead, meets the failure again where
+            // the constant is loaded; an exception left pending now would surface too early.
+            pool.clearException(pool.ctx);
             st->message = failure;
             return 0;
         }
@@ -222,11 +229,11 @@ bool StackEffect(JitCompileState* st, uint32_t pc, int* effect) {
     switch (op) {
         case OP_LDC:
             *effect = 1;
-            return ResolveOperand(st, code[pc + 1], 0x118,
+            return ResolveOperand(st, code[pc + 1], kLdcMask,
                                   "Unable to resolve class constant in ldc");
         case OP_LDC_W:
             *effect = 1;
-            return ResolveOperand(st, index, 0x118, "Unable to resolve class constant in ldc_w");
+            return ResolveOperand(st, index, kLdcMask, "Unable to resolve class constant in ldc_w");
         case OP_LDC2_W:
             *effect = 2;
             return ResolveOperand(st, index, 0x60, "Unable to resolve class constant in ldc2_w");

@@ -16,4 +16,9 @@ struct JitCompileState;
 int JitRunGuarded(int (*body)(JitCompileState*), JitCompileState* state, int* result,
                   uint32_t* code);
 
+#ifdef _WIN32
+// Unwinds the exception registrations above registration (RtlUnwind), keeping ebx, esi and edi.
+void JitUnwindTo(void* registration, void* exceptionRecord);
+#endif
+
 }  // namespace jit

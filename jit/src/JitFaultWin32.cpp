@@ -56,6 +56,11 @@ extern "C" EXCEPTION_DISPOSITION __cdecl GuardHandler(EXCEPTION_RECORD* record, 
 
 }  // namespace
 
+void JitUnwindTo(void* registration, void* exceptionRecord) {
+    UnwindTo(static_cast<GuardFrame*>(registration),
+             static_cast<EXCEPTION_RECORD*>(exceptionRecord));
+}
+
 void JitRaiseFault(uint32_t code) {
     RaiseException(code, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     __builtin_unreachable();

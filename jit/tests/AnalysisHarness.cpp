@@ -85,4 +85,12 @@ const TestClass& CompiledClass(const std::string& name) {
     return it->second;
 }
 
+AnalysisRun AnalyzeJavac(const std::string& method, TestPool* pool) {
+    const TestClass& cls = CompiledClass("Analysis");
+    TestPool fresh;
+    const TestMethod* m = cls.Find(method);
+    if (!m) return {};
+    return Analyze(MakeView(cls, *m, pool ? pool : &fresh));
+}
+
 }  // namespace jittest

@@ -40,4 +40,7 @@ struct HandMethod {
 // Loads a class the test build compiled with javac.
 const TestClass& CompiledClass(const std::string& name);
 
+// Analyses a method of the javac-built class Analysis over a fresh pool (or the given one).
+AnalysisRun AnalyzeJavac(const std::string& method, TestPool* pool = nullptr);
+
 }  // namespace jittest

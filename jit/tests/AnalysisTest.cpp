@@ -35,9 +35,7 @@ TEST(Analysis, EveryJavacMethodPasses) {
 }
 
 TEST(Analysis, IfElseArmsWeighHalf) {
-    const TestClass& cls = CompiledClass("Analysis");
-    TestPool pool;
-    AnalysisRun run = Analyze(MakeView(cls, *cls.Find("ifElse"), &pool));
+    AnalysisRun run = AnalyzeJavac("ifElse");
     ASSERT_TRUE(run.finished && run.answer) << run.message;
     EXPECT_EQ(run.blocks, Lines({
                               "0 d=10 in=0 out=0 try=-1 br=11 ft=4 [11]",
@@ -70,9 +68,7 @@ TEST(Analysis, BottomTestedLoopWeighsTwiceAndFourTimes) {
 }
 
 TEST(Analysis, LocalsSeenByHandlersLiveInMemory) {
-    const TestClass& cls = CompiledClass("Analysis");
-    TestPool pool;
-    AnalysisRun run = Analyze(MakeView(cls, *cls.Find("catchLocal"), &pool));
+    AnalysisRun run = AnalyzeJavac("catchLocal");
     ASSERT_TRUE(run.finished && run.answer) << run.message;
     // a (aload only, outside handlers) is a reference; hot (local 2), the most used local, and
     // every other local a handler can observe live in memory.
@@ -86,19 +82,15 @@ TEST(Analysis, LocalsSeenByHandlersLiveInMemory) {
 }
 
 TEST(Analysis, FloatsAndDoublesLiveInMemory) {
-    const TestClass& cls = CompiledClass("Analysis");
-    TestPool pool;
-    AnalysisRun run = Analyze(MakeView(cls, *cls.Find("doubles"), &pool));
+    AnalysisRun run = AnalyzeJavac("doubles");
     ASSERT_TRUE(run.finished && run.answer) << run.message;
     // double d (0, 1), float f (2), Object o (3), long l (4, 5), String s (6)
     EXPECT_EQ(run.kinds, (std::vector<int>{1, 1, 1, 2, 0, 0, 2}));
 }
 
 TEST(Analysis, SwitchCasesBecomePlaceholders) {
-    const TestClass& cls = CompiledClass("Analysis");
     for (const char* name : {"dense", "sparse"}) {
-        TestPool pool;
-        AnalysisRun run = Analyze(MakeView(cls, *cls.Find(name), &pool));
+        AnalysisRun run = AnalyzeJavac(name);
         ASSERT_TRUE(run.finished && run.answer) << run.message;
         // The switch at 1 pops the key; its cases sit at 2, 3, ... inside its operands.
         EXPECT_NE(run.Block(0).find("in=0 out=0"), std::string::npos) << name << run.Block(0);
@@ -320,13 +312,17 @@ TEST(Analysis, ConstantLoadsAreAlwaysResolved) {
         uint8_t tag;
         const char* message;
     };
-    for (const Case& c :
-         {Case{jit::OP_LDC, jit::CP_STRING, "Unable to resolve class constant in ldc"},
-          Case{jit::OP_LDC_W, jit::CP_INTEGER, "Unable to resolve class constant in ldc_w"},
-          Case{jit::OP_LDC2_W, jit::CP_LONG, "Unable to resolve class constant in ldc2_w"}}) {
+    const Case table[] = {
+        {jit::OP_LDC, jit::CP_STRING, "Unable to resolve class constant in ldc"},
+        {jit::OP_LDC, jit::CP_CLASS, "Unable to resolve class constant in ldc"},
+        {jit::OP_LDC_W, jit::CP_INTEGER, "Unable to resolve class constant in ldc_w"},
+        {jit::OP_LDC_W, jit::CP_CLASS, "Unable to resolve class constant in ldc_w"},
+        {jit::OP_LDC2_W, jit::CP_LONG, "Unable to resolve class constant in ldc2_w"}};
+    for (const Case& c : table) {
         for (bool fails : {false, true}) {
             HandMethod h({}, 2, 0);
-            uint32_t ref = h.cls.Add({c.tag, 0, 0, {}});
+            uint32_t ref = c.tag == jit::CP_CLASS ? h.cls.AddClass("app/Unloaded")
+                                                  : h.cls.Add({c.tag, 0, 0, {}});
             if (fails) h.pool.failing.insert(ref);
             h.method.code = c.opcode == jit::OP_LDC
                                 ? std::vector<uint8_t>{c.opcode, uint8_t(ref), 0xB1}
@@ -335,15 +331,14 @@ TEST(Analysis, ConstantLoadsAreAlwaysResolved) {
             EXPECT_TRUE(run.finished);
             EXPECT_EQ(run.message, fails ? c.message : "");
             EXPECT_EQ(h.pool.resolveCalls, std::vector<uint32_t>{ref});
-            EXPECT_EQ(h.pool.pending, fails ? 1 : 0);  // the exception stays pending
+            EXPECT_EQ(h.pool.pending, 0);  // the interpreter meets a failure again in its place
         }
     }
 }
 
 TEST(Analysis, JavacCallsResolveSystemClassesOnly) {
-    const TestClass& cls = CompiledClass("Analysis");
     TestPool pool;
-    AnalysisRun run = Analyze(MakeView(cls, *cls.Find("calls"), &pool));
+    AnalysisRun run = AnalyzeJavac("calls", &pool);
     ASSERT_TRUE(run.finished && run.answer) << run.message;
     ASSERT_EQ(pool.resolveCalls.size(), 1u);  // Math.abs, not AppHelper.work
     EXPECT_TRUE(pool.loaded.count("java/lang/Math"));

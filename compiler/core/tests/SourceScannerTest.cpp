@@ -89,11 +89,18 @@ std::string scanAll(const std::string& source, bool withPositions = false) {
     std::string out;
     size_t reported = 0;
     for (int guard = 0; guard < 1000; ++guard) {
-        for (; reported < r.recorder.errors.size(); ++reported)
-            out += "!" + std::to_string(r.recorder.errors[reported].second) + "@" +
-                   where(r.recorder.errors[reported].first) + " ";
+        for (; reported < r.recorder.errors.size(); ++reported) {
+            out += '!';
+            out += std::to_string(r.recorder.errors[reported].second);
+            out += '@';
+            out += where(r.recorder.errors[reported].first);
+            out += ' ';
+        }
         out += describe(s);
-        if (withPositions) out += "@" + where(s.pos);
+        if (withPositions) {
+            out += '@';
+            out += where(s.pos);
+        }
         if (s.token == Tokens::kEndOfInput) break;
         out += " ";
         s.afterUnaryMinus = s.token == Tokens::kMinus;
@@ -313,8 +320,14 @@ TEST(SourceScannerTest, ReadsFilesThroughTheSourceEncoding) {
         {"class \xe9;", std::nullopt, "class id:\xc3\xa9 ; EOF"},
         {"class \xe9;", "8859_1", "class id:\xc3\xa9 ; EOF"},
         {"x \xc3\xa9 \"\xc3\xa9\"", "UTF8", "id:x id:\xc3\xa9 str:\xe9 EOF"},
-        {std::string("a\0=\0" "1\0;\0", 8), "UnicodeLittle", "id:a = int:1 ; EOF"},
-        {std::string("\0a\0=\0" "1", 6), "UnicodeBig", "id:a = int:1 EOF"},
+        {std::string("a\0=\0"
+                     "1\0;\0",
+                     8),
+         "UnicodeLittle", "id:a = int:1 ; EOF"},
+        {std::string("\0a\0=\0"
+                     "1",
+                     6),
+         "UnicodeBig", "id:a = int:1 EOF"},
         {std::string(70000, ' ') + "big", std::nullopt, "id:big EOF"},
     };
     std::string path = ::testing::TempDir() + "kavo_scanner_source.java";

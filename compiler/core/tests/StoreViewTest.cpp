@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "CompilerFault.h"
 #include "FileEntry.h"
 #include "StoreBase.h"
 #include "StoreFaults.h"
@@ -79,7 +80,7 @@ TEST(StoreViewTest, AViewIsNeverReadOrWritten) {
     EXPECT_TRUE(view.isDirectory());
     auto child = view.child("sub");
     EXPECT_TRUE(dynamic_cast<StoreView*>(child.get()));
-    EXPECT_THROW(StoreView(nullptr), std::logic_error);
+    EXPECT_THROW(StoreView(nullptr), CompilerFault);
 }
 
 TEST(StoreViewTest, EqualityFollowsTheBase) {

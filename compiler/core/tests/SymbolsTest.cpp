@@ -4,6 +4,7 @@
 #include "ClassNaming.h"
 #include "CompilerContext.h"
 #include "CompilerFault.h"
+#include "Enumerators.h"
 #include "FrontFixture.h"
 #include "MethodType.h"
 #include "OperatorSymbol.h"
@@ -178,4 +179,49 @@ TEST(SymbolsTest, CopyTakesOverPoolAndReferences) {
     c->clearSlot();
     EXPECT_EQ(c->unitSymbol, 0);
     EXPECT_EQ(c->slot(), 0);
+}
+
+TEST(SymbolsTest, ReadOnlyViews) {
+    FrontFixture& f = FrontFixture::get();
+    ClassSymbol* obj = f["Object"]->typeSymbol;
+    ClassSymbol* iface = f.cls("V", f.javaLang, obj, 1 | 512);
+    ClassSymbol* c = f.cls("W", f.javaLang, obj);
+    c->interfaces = {iface};
+    c->members = new Scope(nullptr, c);
+    MethodSymbol* m1 =
+        new MethodSymbol(1, nm("go"), MethodType::of({f["int"]}, f["void"], nullptr), c);
+    MethodSymbol* m2 = new MethodSymbol(1, nm("go"), MethodType::of({}, f["void"], nullptr), c);
+    VariableSymbol* v = new VariableSymbol(0, nm("go"), f["int"], c);
+    v->position = 7 * 1024 + 3;
+    c->members->enter(m1);
+    c->members->enter(m2);
+    c->members->enter(v);
+    const ISymbolView* view = c;
+    EXPECT_EQ(view->getKind(), SymbolKinds::kClass);
+    EXPECT_EQ(view->getFullName(), nm("java.lang.W"));
+    EXPECT_EQ(view->getSuperclass(), obj);
+    Enumeration* ifs = view->getInterfaces();
+    EXPECT_EQ(ifs->nextElement(), iface);
+    EXPECT_FALSE(ifs->hasMoreElements());
+    Scope* walk = view->getMembers();
+    int n = 0;
+    while (walk->hasMoreElements()) walk->nextElement(), ++n;
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(c->members->firstEntry, v);  // the walk consumed only the view
+    Enumeration* methods = view->getMembersNamed(nm("go"), SymbolKinds::kMethod);
+    EXPECT_EQ(methods->nextElement(), m2);
+    EXPECT_EQ(methods->nextElement(), m1);
+    EXPECT_EQ(view->getPoolClassEntries(), nullptr);  // no constant pool kept
+    const ISymbolView* plain = v;
+    EXPECT_EQ(plain->getLine(), 7);
+    EXPECT_EQ(plain->getOwner(), c);
+    EXPECT_EQ(plain->getMembers(), TypeEnvironment::emptyScope);
+    EXPECT_EQ(plain->getType()->getTag(), TypeTags::kInt);
+    const ITypeView* t = m1->type;
+    EXPECT_EQ(t->getTypeSig(), "(I)V");
+    Enumeration* args = t->getArgTypes();
+    EXPECT_EQ(args->nextElement(), f["int"]);
+    EXPECT_EQ(t->getThrownTypes(), nullptr);
+    EXPECT_EQ(f["int[]"]->getElementType(), f["int"]);
+    EXPECT_THROW(t->reserved(), CompilerFault);
 }

@@ -62,11 +62,14 @@ int LinkStubNative(Method* m) {
 }
 
 int LinkJniNative(Method* m) {
-    std::string shortName = "Java_" + jniMangle(rec(m->clazz)->name) + "_" + jniMangle(m->name);
+    std::string shortName("Java_");
+    shortName.append(jniMangle(rec(m->clazz)->name)).append("_").append(jniMangle(m->name));
     const char* sig = m->signature;
-    std::string longName = shortName + "__" + jniMangle(sig + 1, std::strchr(sig, ')'));
+    std::string longName(shortName);
+    longName.append("__").append(jniMangle(sig + 1, std::strchr(sig, ')')));
     uint32_t bytes = 4 * (m->argWords + 1 + ((m->access & VM_ACC_STATIC) ? 1 : 0));
-    std::string at = "@" + std::to_string(bytes);
+    std::string at("@");
+    at.append(std::to_string(bytes));
     std::vector<std::string> names;
     for (const std::string* base : {&shortName, &longName}) {
         names.push_back(*base);

@@ -77,8 +77,9 @@ TEST_F(VmCore, ObjectsPointAtAlignedMethodTables) {
             Method* m = &r->methods[i];
             EXPECT_EQ(reinterpret_cast<char*>(m) - reinterpret_cast<char*>(r->methods),
                       100 * int(i));
-            if (!(m->access & (VM_ACC_STATIC | VM_ACC_PRIVATE)) && m->name[0] != '<')
+            if (!(m->access & (VM_ACC_STATIC | VM_ACC_PRIVATE)) && m->name[0] != '<') {
                 EXPECT_EQ(table[1 + m->methodTableIndex], reinterpret_cast<uint32_t>(m)) << m->name;
+            }
         }
         EXPECT_EQ(r->self, cls);
         EXPECT_EQ(r->state & VM_CLASS_LINKED, VM_CLASS_LINKED);

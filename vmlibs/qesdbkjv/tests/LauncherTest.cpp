@@ -9,7 +9,7 @@ namespace {
 std::string winPath(std::string p) {
     for (char& c : p)
         if (c == '/') c = '\\';
-    return p[0] == '\\' ? "Z:" + p : p;
+    return p[0] == '\\' ? std::string("Z:").append(p) : p;
 }
 
 struct Outcome {
@@ -30,7 +30,8 @@ Outcome launch(const std::string& exe, const std::string& args) {
     si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi{};
-    std::string line = "\"" + winPath(exe) + "\" " + args;
+    std::string line(1, '"');
+    line.append(winPath(exe)).append("\" ").append(args);
     Outcome r;
     if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
                         &pi)) {
@@ -85,5 +86,19 @@ TEST(Launcher, UncaughtExceptionGivesJavaMainsNonZeroResult) {
     EXPECT_EQ(missing.exitCode, 1u);
     Outcome usage = launch(REAL_LAUNCHER, "");
     EXPECT_EQ(usage.exitCode, 1u);
+    // The VM's own options come before the class name; a malformed one stops the launch.
+    std::string cp = std::string(" -classpath ") + winPath(PROGRAM_CLASSES) + " Recursion";
+    struct Case {
+        const char* options;
+        DWORD exitCode;
+    } cases[] = {
+        {"-mx8m -oss512k -ss4m -nojit", 0},
+        {"-mxbad", 1},
+        {"-mx0", 1},
+        {"-unknown", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(launch(REAL_LAUNCHER, std::string(c.options).append(cp)).exitCode, c.exitCode)
+            << c.options;
 }
 }  // namespace

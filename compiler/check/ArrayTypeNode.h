@@ -1,0 +1,16 @@
+// ArrayTypeNode: an array type T[] (tag 22).
+#pragma once
+
+#include "TreeNode.h"
+
+namespace kavo {
+
+class ArrayTypeNode : public TreeNode {
+  public:
+    TreeNode* elemType;
+
+    ArrayTypeNode(int position, TreeNode* elemType)
+        : TreeNode(position, TreeTags::kArrayType), elemType(elemType) {}
+};
+
+}  // namespace kavo

@@ -1,0 +1,25 @@
+// AssignNode: a plain (tag 49) or compound assignment (tags 50-60, the operator's tag + 12).
+#pragma once
+
+#include "TreeNode.h"
+
+namespace kavo {
+
+class OperatorSymbol;
+
+class AssignNode : public TreeNode {
+  public:
+    TreeNode* lhs;                          // the target
+    TreeNode* rhs;                          // the value
+    OperatorSymbol* operatorSym = nullptr;  // compound forms only, resolved by attribution
+
+    AssignNode(int position, int tag, TreeNode* lhs, TreeNode* rhs)
+        : TreeNode(position, tag), lhs(lhs), rhs(rhs) {}
+    // For synthesised assignments: the type is given.
+    AssignNode(int position, int tag, TreeNode* lhs, TreeNode* rhs, Type* type)
+        : AssignNode(position, tag, lhs, rhs) {
+        this->type = type;
+    }
+};
+
+}  // namespace kavo

@@ -1,0 +1,16 @@
+// BreakNode: a break statement (tag 23).
+#pragma once
+
+#include "JumpNode.h"
+
+namespace kavo {
+
+class BreakNode : public JumpNode {
+  public:
+    Name* label;                 // or none
+    TreeNode* target = nullptr;  // the statement left, set by attribution
+
+    BreakNode(int position, Name* label) : JumpNode(position, TreeTags::kBreak), label(label) {}
+};
+
+}  // namespace kavo

@@ -1,0 +1,20 @@
+// CaseLabelNode: one case or default label of a switch with its statements (tag 19).
+#pragma once
+
+#include <vector>
+
+#include "TreeNode.h"
+
+namespace kavo {
+
+class CaseLabelNode : public TreeNode {
+  public:
+    TreeNode* label;  // the case expression; none for default
+    std::vector<TreeNode*> stats;
+    int value = 0;  // the label's int value, set by attribution
+
+    CaseLabelNode(int position, TreeNode* label, std::vector<TreeNode*> stats)
+        : TreeNode(position, TreeTags::kCase), label(label), stats(std::move(stats)) {}
+};
+
+}  // namespace kavo

@@ -1,0 +1,17 @@
+// ContinueNode: a continue statement (tag 24).
+#pragma once
+
+#include "JumpNode.h"
+
+namespace kavo {
+
+class ContinueNode : public JumpNode {
+  public:
+    Name* label;                 // or none
+    TreeNode* target = nullptr;  // the loop continued, set by attribution
+
+    ContinueNode(int position, Name* label)
+        : JumpNode(position, TreeTags::kContinue), label(label) {}
+};
+
+}  // namespace kavo

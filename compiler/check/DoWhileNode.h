@@ -1,0 +1,17 @@
+// DoWhileNode: a do-while loop (tag 9).
+#pragma once
+
+#include "BreakableNode.h"
+
+namespace kavo {
+
+class DoWhileNode : public BreakableNode {
+  public:
+    TreeNode* cond;
+    TreeNode* body;
+
+    DoWhileNode(int position, TreeNode* body, TreeNode* cond)
+        : BreakableNode(position, TreeTags::kDoWhile), cond(cond), body(body) {}
+};
+
+}  // namespace kavo

@@ -1,0 +1,17 @@
+// LabelNode: a labelled statement (tag 15).
+#pragma once
+
+#include "BreakableNode.h"
+
+namespace kavo {
+
+class LabelNode : public BreakableNode {
+  public:
+    Name* label;
+    TreeNode* body;
+
+    LabelNode(int position, Name* label, TreeNode* body)
+        : BreakableNode(position, TreeTags::kLabelled), label(label), body(body) {}
+};
+
+}  // namespace kavo

@@ -1,0 +1,15 @@
+// LiteralNode: an int, long, float, double, char or string literal (tags 90-95).
+#pragma once
+
+#include "TreeNode.h"
+
+namespace kavo {
+
+class LiteralNode : public TreeNode {
+  public:
+    Type* value;  // the constant type holding the value
+
+    LiteralNode(int position, int tag, Type* value) : TreeNode(position, tag), value(value) {}
+};
+
+}  // namespace kavo

@@ -1,0 +1,16 @@
+// PackageNode: the package clause of a compilation unit (tag 25).
+#pragma once
+
+#include "TreeNode.h"
+
+namespace kavo {
+
+class PackageNode : public TreeNode {
+  public:
+    TreeNode* qualid;  // the package name: an identifier or selections
+
+    PackageNode(int position, TreeNode* qualid)
+        : TreeNode(position, TreeTags::kPackage), qualid(qualid) {}
+};
+
+}  // namespace kavo

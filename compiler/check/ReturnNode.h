@@ -1,0 +1,22 @@
+// ReturnNode: a return statement (tag 13).
+#pragma once
+
+#include "JumpNode.h"
+
+namespace kavo {
+
+class MethodDeclNode;
+
+class ReturnNode : public JumpNode {
+  public:
+    TreeNode* expr;                    // or none
+    MethodDeclNode* target = nullptr;  // the method returned from, set by attribution
+
+    ReturnNode(int position, TreeNode* expr) : JumpNode(position, TreeTags::kReturn), expr(expr) {}
+    // For synthesised statements: the type is given.
+    ReturnNode(int position, TreeNode* expr, Type* type) : ReturnNode(position, expr) {
+        this->type = type;
+    }
+};
+
+}  // namespace kavo

@@ -1,0 +1,20 @@
+// SwitchNode: a switch statement (tag 21).
+#pragma once
+
+#include <vector>
+
+#include "BreakableNode.h"
+#include "CaseLabelNode.h"
+
+namespace kavo {
+
+class SwitchNode : public BreakableNode {
+  public:
+    TreeNode* selector;
+    std::vector<CaseLabelNode*> cases;
+
+    SwitchNode(int position, TreeNode* selector, std::vector<CaseLabelNode*> cases)
+        : BreakableNode(position, TreeTags::kSwitch), selector(selector), cases(std::move(cases)) {}
+};
+
+}  // namespace kavo

@@ -1,0 +1,17 @@
+// SynchronizedNode: a synchronized statement (tag 20), generated as a try with a finalizer.
+#pragma once
+
+#include "TryNode.h"
+
+namespace kavo {
+
+class SynchronizedNode : public TryNode {
+  public:
+    TreeNode* lock;
+    int lockVar = -1;  // the lock variable's number, during generation
+
+    // The finalizer is an empty block (the monitor exit is generated in its place).
+    SynchronizedNode(int position, TreeNode* lock, TreeNode* body);
+};
+
+}  // namespace kavo

@@ -1,0 +1,16 @@
+// ThrowNode: a throw statement (tag 14).
+#pragma once
+
+#include "JumpNode.h"
+
+namespace kavo {
+
+class ThrowNode : public JumpNode {
+  public:
+    TreeNode* expr;
+    CheckContext* env = nullptr;
+
+    ThrowNode(int position, TreeNode* expr) : JumpNode(position, TreeTags::kThrow), expr(expr) {}
+};
+
+}  // namespace kavo

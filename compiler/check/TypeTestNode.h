@@ -1,0 +1,17 @@
+// TypeTestNode: instanceof (tag 61) or a cast (tag 62).
+#pragma once
+
+#include "TreeNode.h"
+
+namespace kavo {
+
+class TypeTestNode : public TreeNode {
+  public:
+    TreeNode* expr;   // the tested or converted expression
+    TreeNode* clazz;  // the type tree
+
+    TypeTestNode(int position, int tag, TreeNode* expr, TreeNode* clazz)
+        : TreeNode(position, tag), expr(expr), clazz(clazz) {}
+};
+
+}  // namespace kavo

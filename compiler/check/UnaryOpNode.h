@@ -1,0 +1,19 @@
+// UnaryOpNode: a prefix or postfix operator (tags 71-78).
+#pragma once
+
+#include "TreeNode.h"
+
+namespace kavo {
+
+class OperatorSymbol;
+
+class UnaryOpNode : public TreeNode {
+  public:
+    TreeNode* operand;
+    OperatorSymbol* operatorSym = nullptr;  // resolved by attribution
+
+    UnaryOpNode(int position, int tag, TreeNode* operand)
+        : TreeNode(position, tag), operand(operand) {}
+};
+
+}  // namespace kavo

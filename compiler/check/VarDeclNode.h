@@ -1,0 +1,18 @@
+// VarDeclNode: a field, parameter or local variable declaration (tag 3).
+#pragma once
+
+#include "DeclNode.h"
+
+namespace kavo {
+
+class VarDeclNode : public DeclNode {
+  public:
+    CheckContext* env = nullptr;  // the environment given to the complete step
+    TreeNode* varType;            // the type tree, with the declarator's array levels
+    TreeNode* init;               // the initialiser, or none
+
+    VarDeclNode(int position, int mods, Name* name, TreeNode* varType, TreeNode* init)
+        : DeclNode(position, TreeTags::kVarDecl, mods, name), varType(varType), init(init) {}
+};
+
+}  // namespace kavo

@@ -1,0 +1,17 @@
+// WhileNode: a while loop (tag 11).
+#pragma once
+
+#include "BreakableNode.h"
+
+namespace kavo {
+
+class WhileNode : public BreakableNode {
+  public:
+    TreeNode* cond;
+    TreeNode* body;
+
+    WhileNode(int position, TreeNode* cond, TreeNode* body)
+        : BreakableNode(position, TreeTags::kWhile), cond(cond), body(body) {}
+};
+
+}  // namespace kavo

@@ -1,0 +1,16 @@
+// ImportNode: one import declaration (tag 26); an on-demand import selects the name "*".
+#pragma once
+
+#include "TreeNode.h"
+
+namespace kavo {
+
+class ImportNode : public TreeNode {
+  public:
+    TreeNode* qualid;  // an identifier, a selection, or an erroneous tree
+
+    ImportNode(int position, TreeNode* qualid)
+        : TreeNode(position, TreeTags::kImport), qualid(qualid) {}
+};
+
+}  // namespace kavo

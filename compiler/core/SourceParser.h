@@ -1,0 +1,111 @@
+// SourceParser: recursive-descent parser of Java 1.1 sources that reports each construct to a
+// ParserActions object.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "RunArena.h"
+
+namespace kavo {
+
+class CompilerMessage;
+class MessageArg;
+class Name;
+class ObjectBuffer;
+class ParserActions;
+class SourceScanner;
+class TreeNode;
+
+class SourceParser {
+  public:
+    SourceScanner* scanner;
+    ParserActions* actions;
+    // Set while a method, field or initializer of a class body is parsed; a class declared
+    // while it is set is a local class.
+    uint8_t inMember = 0;
+
+    // The operator and operand stacks are class-wide: one parse at a time.
+    SourceParser(SourceScanner* scanner, ParserActions* actions);
+    virtual ~SourceParser() = default;
+
+    // One expression; also every nested expression.
+    virtual TreeNode* parseExpression();
+    // The whole file: package clause, imports and type declarations in source order.
+    virtual ObjectBuffer* parseCompilationUnit();
+
+    // Interns the parser's names and builds the precedence table. Safe to call again.
+    static void init();
+
+  private:
+    // Parse modes: what the construct at hand may be.
+    static constexpr int kType = 1;
+    static constexpr int kExpr = 2;
+
+    int token() const;
+    int pos() const;
+    void next();
+
+    // Error reporting and recovery.
+    void syntaxError(int position, const CompilerMessage* message);
+    void syntaxError(int position, const CompilerMessage* message, const MessageArg& arg);
+    void skip();
+    void skipToTypeDeclaration();
+    void expect(int token);
+    Name* ident();
+    TreeNode* erroneous(int position);
+
+    // Declarations.
+    void typeDeclaration(ObjectBuffer* defs);
+    TreeNode* qualifiedName();
+    int parseModifiers();
+    TreeNode* classDeclaration(int mods);
+    TreeNode* classBody(Name* className, bool isInterface);
+    void classBodyMember(ObjectBuffer* members, Name* className, bool isInterface);
+    void methodRest(ObjectBuffer* members, int position, int mods, TreeNode* resultType,
+                    Name* name);
+    TreeNode* formalParameter();
+    TreeNode* withArrayLevels(TreeNode* type);
+    void variableDeclarators(ObjectBuffer* list, int mods, TreeNode* type, bool requireInit);
+    TreeNode* variableInitializer();
+    TreeNode* arrayInitializer(TreeNode* arrayType, int position);
+    ObjectBuffer* typeList();
+
+    // Statements.
+    TreeNode* block(int flags);
+    TreeNode* requiredBlock();
+    TreeNode* embeddedStatement();
+    TreeNode* singleStatement();
+    void blockStatements(ObjectBuffer* list);
+    void blockStatement(ObjectBuffer* list);
+    void expressionStatement(ObjectBuffer* list);
+    bool expressionTest();
+    void statementExpression(ObjectBuffer* list, TreeNode* expr, int position);
+    TreeNode* parenthesised();
+    ObjectBuffer* forInit();
+    ObjectBuffer* forUpdate();
+    ObjectBuffer* switchCases();
+    TreeNode* catchClause();
+
+    // Expressions.
+    TreeNode* term(int mode);
+    TreeNode* conditional(int mode);
+    TreeNode* binary(int mode);
+    TreeNode* unary(int mode);
+    TreeNode* primary(int mode);
+    TreeNode* postfix(TreeNode* t, int mode, int start);
+    TreeNode* parenthesisedOrCast(int mode);
+    TreeNode* nameOrType(int mode);
+    TreeNode* creation(TreeNode* outer);
+    TreeNode* anonymousClass();
+    ObjectBuffer* arguments();
+    TreeNode* literal();
+
+    TreeNode* makeBinop(int position, int token, TreeNode* lhs, TreeNode* rhs);
+    TreeNode* makeAssignment(int position, int token, TreeNode* lhs, TreeNode* rhs);
+    TreeNode* makePreop(int position, int token, TreeNode* operand);
+    TreeNode* makePostop(int position, int token, TreeNode* operand);
+};
+
+}  // namespace kavo

@@ -1,0 +1,62 @@
+// ParserTestSupport: parse text with kavo's parser while recording every diagnostic.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CompilerMessage.h"
+#include "Diagnostics.h"
+#include "IErrorReporter.h"
+#include "ObjectBuffer.h"
+#include "SourceParser.h"
+#include "SourceScanner.h"
+#include "TreeBuildingActions.h"
+#include "TreeDump.h"
+
+namespace kavo::test {
+
+struct Report {
+    bool error;
+    int number;
+    int line;
+    int column;
+    bool operator==(const Report&) const = default;
+};
+
+std::string describe(const Report& r);
+std::string describe(const std::vector<Report>& reports);
+
+class ParseRecorder : public IErrorReporter {
+  public:
+    std::vector<Report> reports;
+    void print(std::string_view) override {}
+    void println(std::string_view) override {}
+    void error(const StoreRef&, int32_t position, const CompilerMessage& m) override;
+    void warning(const StoreRef&, int32_t position, const CompilerMessage& m) override;
+    int32_t errorCount() override;
+    int32_t warningCount() override;
+};
+
+// One parse of a text, with the reporter installed for its duration.
+class ParseRun {
+  public:
+    explicit ParseRun(const std::string& text);
+    ~ParseRun();
+
+    // The whole text as a compilation unit: its top-level trees dumped, one per line.
+    std::string unit();
+    // The text as one expression; "<rest>" is appended when tokens are left over.
+    std::string expression();
+
+    std::vector<Report>& reports() { return recorder_.reports; }
+
+  private:
+    ParseRecorder recorder_;
+    IErrorReporter* previous_;
+    std::string text_;
+    SourceScanner scanner_;
+    TreeBuildingActions actions_;
+    SourceParser parser_;
+};
+
+}  // namespace kavo::test

@@ -1,0 +1,4 @@
+// javac: accepts
+interface I { class C { } int X = 1; }
+//            ^ 222
+

@@ -1,0 +1,3 @@
+// javac: rejects
+class A { void f() { (x = 1); } }
+

@@ -1,0 +1,426 @@
+// The kernel debugging real programs under Wine: the image-start stop and the scratch page,
+// registers and memory, an instruction step checked against objdump, an address breakpoint,
+// exceptions, stop, terminate, and the evaluator library.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AddrBreakHndlr.h"
+#include "IDbk.h"
+#include "RegsDebuggee.h"
+#include "W32Proc.h"
+#include "W32Thread.h"
+
+using namespace dbk;
+
+namespace {
+
+std::vector<std::string> gLog;
+
+class Client : public DbkClntOps {
+  public:
+    void commandDone(const ErrInfo* r) override {
+        gLog.push_back("done " + std::to_string(r->errCode));
+    }
+    DbEval32* newEvaluator(DbEval32ClntOps*) override { return nullptr; }
+    void* getCompilerModule() override { return nullptr; }
+    DbkProcClntOps* newProcSink(DbkProc*) override { return nullptr; }
+    void procDestroyed(DbkProc*) override { gLog.push_back("destroyed"); }
+};
+
+class ThreadSink : public DbkThreadClntOps {
+  public:
+    void threadEvent(int32_t kind) override { gLog.push_back("thread " + std::to_string(kind)); }
+    int32_t stopOnException() override { return stopAnswer; }
+    int32_t stopAnswer = 1;
+};
+
+class ProcSink : public DbkProcClntOps {
+  public:
+    void procExited() override { gLog.push_back("procExited"); }
+    void threadExited(int32_t) override { gLog.push_back("threadExited"); }
+    DbkThreadClntOps* threadCreated(int32_t) override { return &thread; }
+    int32_t javaEntered(uint32_t address, void*) override {
+        enteredAt = address;
+        return 1;
+    }
+    int32_t addrToName(AddrValue, uint32_t, uint32_t, uint32_t) override { return 0; }
+    void symTabChanged(int32_t, int32_t) override {}
+    int32_t wantClassBreakpoints(int32_t, int32_t, const char*, int32_t) override { return 0; }
+    ThreadSink thread;
+    uint32_t enteredAt = 0;
+};
+
+std::string program(const char* name) {
+    std::string p = std::string("Z:") + DEBUGGEE_DIR + "/" + name + ".exe";
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    return p;
+}
+
+// Bytes of the program file at a virtual address, found through its section table.
+std::vector<uint8_t> fileBytes(const std::string& path, uint32_t va, size_t n) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), {});
+    auto w32 = [&](size_t at) {
+        return uint32_t(f[at]) | uint32_t(f[at + 1]) << 8 | uint32_t(f[at + 2]) << 16 |
+               uint32_t(f[at + 3]) << 24;
+    };
+    uint32_t nt = w32(60), imageBase = w32(nt + 24 + 28);
+    uint32_t sections = f[nt + 6] | f[nt + 7] << 8, optSize = f[nt + 20] | f[nt + 21] << 8;
+    for (uint32_t i = 0; i < sections; ++i) {
+        size_t h = nt + 24 + optSize + 40 * i;
+        uint32_t sva = imageBase + w32(h + 12), raw = w32(h + 16), off = w32(h + 20);
+        if (va >= sva && va + n <= sva + raw)
+            return std::vector<uint8_t>(f.begin() + off + (va - sva),
+                                        f.begin() + off + (va - sva) + n);
+    }
+    return {};
+}
+
+int32_t addrBreakHit(uint32_t, AddrBreakHndlr::CallBack* cb, W32Proc*, W32Thread*) {
+    ++*static_cast<int*>(cb->user);
+    return 1;
+}
+
+class DebugSession : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gLog.clear();
+        k = new IDbk(&client, GetModuleHandleA(nullptr));
+        IDbk::setInstance(k);
+    }
+    void TearDown() override {
+        if (proc && k->findProcByNumber(number)) terminate();
+        delete k;
+        IDbk::setInstance(nullptr);
+    }
+
+    W32Proc* start(const char* name) {
+        path = program(name);
+        DbkResult r(k->newProcess(&number, &sink, path.c_str(), nullptr, nullptr, nullptr));
+        EXPECT_TRUE(r.isOk()) << std::hex << r.word();
+        proc = static_cast<W32Proc*>(k->findProcByNumber(number));
+        return proc;
+    }
+    // Pumps the kernel's window until a stop is reported; false after ms.
+    bool waitStop(DWORD ms = 10000) {
+        DWORD end = GetTickCount() + ms;
+        while (int32_t(end - GetTickCount()) > 0)
+            if (k->waitEvents(100)) return true;
+        return false;
+    }
+    W32Thread* thread() { return static_cast<W32Thread*>(proc->threads.first()); }
+    DbkRegs regs() { return *thread()->ctx.regs(); }
+    uint32_t word(uint32_t address) {
+        uint32_t w = 0;
+        int32_t n = 0;
+        EXPECT_TRUE(DbkResult(proc->readMem(address, 4, &w, &n)).isOk());
+        return w;
+    }
+    void terminate() {
+        DbkResult r(proc->terminate());
+        EXPECT_TRUE(r.isDeferred()) << std::hex << r.word();
+        DWORD end = GetTickCount() + 10000;
+        while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+        EXPECT_EQ(k->findProcByNumber(number), nullptr);
+        proc = nullptr;
+    }
+    // Start and the stop at the image start; answers the start address.
+    uint32_t startToImage(const char* name) {
+        if (!start(name)) return 0;
+        EXPECT_TRUE(waitStop());
+        uint32_t entry = uint32_t(reinterpret_cast<uintptr_t>(proc->createInfo.lpStartAddress));
+        EXPECT_EQ(regs().eip, entry);
+        EXPECT_EQ(sink.enteredAt, entry);
+        EXPECT_TRUE(thread()->hasStopReason(AT_BP));
+        return entry;
+    }
+
+    Client client;
+    ProcSink sink;
+    IDbk* k = nullptr;
+    W32Proc* proc = nullptr;
+    int32_t number = 0;
+    std::string path;
+};
+
+TEST_F(DebugSession, ImageStartStopComesAfterTheHiddenLoaderBreakpointAndTheScratchPage) {
+    uint32_t entry = startToImage("regs");
+    ASSERT_NE(entry, 0u);
+    // The loader's breakpoint came first and was not reported: the one stop is the image start.
+    EXPECT_NE(proc->loaderBpAddress, 0u);
+    EXPECT_NE(proc->loaderBpAddress, entry);
+    ASSERT_EQ(proc->scratch.state, 3);
+    MEMORY_BASIC_INFORMATION mbi = {};
+    ASSERT_TRUE(VirtualQueryEx(proc->createInfo.hProcess,
+                               reinterpret_cast<void*>(uintptr_t(proc->scratch.page)), &mbi,
+                               sizeof mbi));
+    EXPECT_EQ(mbi.State, DWORD(MEM_COMMIT));
+    EXPECT_EQ(mbi.Protect, DWORD(PAGE_EXECUTE_READWRITE));
+    uint8_t stub[4] = {};
+    int32_t n = 0;
+    ASSERT_TRUE(DbkResult(proc->readMem(proc->scratch.page, 4, stub, &n)).isOk());
+    EXPECT_EQ(0, std::memcmp(stub, W32Proc::kScratchStub, 4));
+    // The image-start int3 is gone again: the code there is the file's.
+    uint8_t code[16];
+    ASSERT_EQ(proc->readRawMem(entry, 16, code), 16);
+    EXPECT_EQ(std::vector<uint8_t>(code, code + 16), fileBytes(path, entry, 16));
+}
+
+TEST_F(DebugSession, RegistersStepBreakpointAndTerminate) {
+    ASSERT_NE(startToImage("regs"), 0u);
+    DbkResult run(proc->run());
+    EXPECT_FALSE(run.isErr());
+    ASSERT_TRUE(waitStop());
+
+    // The program's own int3: registers and the x87 stack as the program loaded them.
+    W32Thread* t = thread();
+    EXPECT_TRUE(t->hasStopReason(AT_BP));
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "breakpoint exception at 0x%x", unsigned(k_regs_stop));
+    EXPECT_STREQ(t->description, expected);
+    DbkRegs r = regs();
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&r);
+    const struct {
+        int offset;
+        uint32_t value;
+    } words[] = {{0, 0x11223344},  {4, 0x55667788},  {8, 0x99aabbcc},  {12, 0xddeeff00},
+                 {16, 0x01234567}, {20, 0x89abcdef}, {32, k_regs_next}};
+    for (auto w : words) {
+        uint32_t v;
+        std::memcpy(&v, raw + w.offset, 4);
+        EXPECT_EQ(v, w.value) << "offset " << w.offset;
+    }
+    const uint8_t one[10] = {0, 0, 0, 0, 0, 0, 0, 0x80, 0xff, 0x3f};
+    EXPECT_EQ(0, std::memcmp(raw + 52, one, 10));       // ST(0) = 1.0
+    EXPECT_EQ(0, std::memcmp(raw + 64 + 28, one, 10));  // the same in the floating-point area
+    const uint8_t zero[10] = {};
+    EXPECT_EQ(0, std::memcmp(raw + 64 + 38, zero, 10));  // ST(1) = 0.0
+    EXPECT_EQ(word(r.esp), 0xfeedfaceu);
+
+    // One instruction step: EIP moves to the instruction objdump lists next.
+    DbkResult step(t->instrStep());
+    EXPECT_TRUE(step.isDeferred()) << std::hex << step.word();
+    ASSERT_TRUE(waitStop());
+    EXPECT_TRUE(t->hasStopReason(STEP_DONE));
+    EXPECT_EQ(regs().eip, k_regs_next_next);
+    EXPECT_EQ(regs().eax, 0x0badf00du);
+
+    // A breakpoint further on: memory reads show the original byte while the int3 is planted.
+    int hits = 0;
+    plantCallback(proc, k_regs_bp, &addrBreakHit, &hits, nullptr, true);
+    uint8_t seen = 0, under = 0;
+    int32_t n = 0;
+    ASSERT_TRUE(DbkResult(proc->readMem(k_regs_bp, 1, &seen, &n)).isOk());
+    EXPECT_EQ(seen, k_regs_bp_byte);
+    ASSERT_EQ(proc->readRawMem(k_regs_bp, 1, &under), 1);
+    EXPECT_EQ(under, 0xCC);
+    proc->run();
+    ASSERT_TRUE(waitStop());
+    EXPECT_EQ(hits, 1);
+    EXPECT_TRUE(t->hasStopReason(AT_BP));
+    EXPECT_EQ(regs().eip, k_regs_bp);
+    EXPECT_EQ(regs().eax, 0x0badf00eu);
+    removeCallback(proc, k_regs_bp, &addrBreakHit, &hits, nullptr);
+    uint8_t code[32];
+    ASSERT_EQ(proc->readRawMem(k_regs_stop, 32, code), 32);
+    EXPECT_EQ(std::vector<uint8_t>(code, code + 32), fileBytes(path, k_regs_stop, 32));
+
+    gLog.clear();
+    terminate();
+    std::vector<std::string> order;
+    for (auto& e : gLog)
+        if (e == "threadExited" || e == "procExited" || e.rfind("done", 0) == 0) order.push_back(e);
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[order.size() - 3], "threadExited");
+    EXPECT_EQ(order[order.size() - 2], "procExited");
+    EXPECT_EQ(order[order.size() - 1], "done 0");
+}
+
+int32_t noStop(uint32_t, AddrBreakHndlr::CallBack* cb, W32Proc*, W32Thread*) {
+    ++*static_cast<int*>(cb->user);
+    return 0;
+}
+
+TEST_F(DebugSession, RunningFromABreakpointStepsOverItFirst) {
+    ASSERT_NE(startToImage("regs"), 0u);
+    int hits = 0, passes = 0, other = 0;
+    // Two callbacks at one address both run; one bound to another thread never does.
+    plantCallback(proc, k_regs_bp, &noStop, &passes, nullptr, true);
+    plantCallback(proc, k_regs_bp, &addrBreakHit, &hits, nullptr, true);
+    W32Thread stranger(k, proc, nullptr, 0xFFFF);
+    plantCallback(proc, k_regs_bp, &noStop, &other, &stranger, true);
+    proc->run();
+    ASSERT_TRUE(waitStop());  // the program's own int3
+    proc->run();
+    ASSERT_TRUE(waitStop());
+    EXPECT_EQ(regs().eip, k_regs_bp);
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(hits, 1);
+    EXPECT_EQ(other, 0);
+    // The thread sits on the int3: the run first steps it over, then lets it go, and the command
+    // is done once everything runs; the breakpoint stays planted behind it.
+    gLog.clear();
+    DbkResult r(proc->run());
+    EXPECT_TRUE(r.isDeferred()) << std::hex << r.word();
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);  // ran to its end without stopping again
+    EXPECT_EQ(passes, 1);
+    auto done = std::find_if(gLog.begin(), gLog.end(),
+                             [](const std::string& e) { return e.rfind("done", 0) == 0; });
+    ASSERT_NE(done, gLog.end());
+    EXPECT_EQ(*done, "done 0");
+    EXPECT_LT(done - gLog.begin(),
+              std::find(gLog.begin(), gLog.end(), "procExited") - gLog.begin());
+    proc = nullptr;
+}
+
+TEST_F(DebugSession, ExceptionsReachTheProgramsHandlerAndStopOnlyWhereAsked) {
+    ASSERT_NE(startToImage("exceptions"), 0u);
+    uint32_t ranges[4] = {0xCAFEDEAD, 0xCAFEDEAD, 0xE0000001, 0xE0000001};
+    DbkOption opt = {DbkOption::kTag, 5, 0, 2, uint32_t(reinterpret_cast<uintptr_t>(ranges))};
+    ASSERT_EQ(proc->setProcOption(&opt), 1);
+    proc->run();
+    ASSERT_TRUE(waitStop());
+    // 0xCAFEDEAD passed although its range was asked for; the other code stops first-chance.
+    W32Thread* t = thread();
+    EXPECT_TRUE(t->hasStopReason(FIRST_CHANCE));
+    EXPECT_EQ(
+        std::string(t->description).rfind("application-defined exception (code 0xe0000001)", 0), 0u)
+        << t->description;
+    proc->run();
+    ASSERT_TRUE(waitStop());
+    EXPECT_TRUE(t->hasStopReason(AT_BP));
+    EXPECT_EQ(regs().eax, 2u);  // both reached the program's own handler
+    EXPECT_EQ(regs().ebx, uint32_t(0xCAFEDEADu + 0xE0000001u));
+    // A fault nobody handles stops the thread at its last chance.
+    proc->run();
+    ASSERT_TRUE(waitStop());
+    EXPECT_TRUE(t->hasStopReason(FAULT));
+    EXPECT_NE(std::string(t->description).find(": write of address 0x0"), std::string::npos)
+        << t->description;
+}
+
+TEST_F(DebugSession, StopEndsARunningLoop) {
+    ASSERT_NE(startToImage("loop"), 0u);
+    EXPECT_TRUE(DbkResult(proc->run()).isOk());
+    EXPECT_FALSE(k->waitEvents(300));  // runs on
+    EXPECT_EQ(thread()->getThreadState(), RUNNABLE);
+    gLog.clear();
+    DbkResult stop(proc->stop());
+    EXPECT_TRUE(stop.isDeferred()) << std::hex << stop.word();
+    ASSERT_TRUE(waitStop());
+    EXPECT_TRUE(thread()->hasStopReason(STEP_DONE));
+    EXPECT_EQ(thread()->getThreadState(), STOPPED);
+    EXPECT_NE(std::find(gLog.begin(), gLog.end(), "done 0"), gLog.end());
+    // A second stop while nothing runs is still accepted; a run without stopped threads is not.
+    EXPECT_TRUE(DbkResult(proc->run()).isOk());
+    EXPECT_EQ(DbkResult(proc->run()).errCode(), ERR_STATE);
+}
+
+TEST_F(DebugSession, AFailedPlantLeavesNothingPlantedAndMemoryErrorsAreReported) {
+    ASSERT_NE(startToImage("loop"), 0u);
+    // No memory at the address: the int3 is not planted, and no "original byte" is kept that
+    // removing it could write back.
+    int hits = 0;
+    AddrBreakHndlr* h = plantCallback(proc, 0x10, &addrBreakHit, &hits, nullptr, true);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->planted, 0);
+    EXPECT_FALSE(h->plant(true));
+    removeCallback(proc, 0x10, &addrBreakHit, &hits, nullptr);
+    EXPECT_EQ(findAddrHndlr(proc, 0x10), nullptr);
+
+    uint8_t buf[8] = {};
+    int32_t n = 7;
+    const struct {
+        uint32_t address;
+        int32_t len;
+        uint32_t err;
+    } reads[] = {{0x10, 4, ERR_MEMORY}, {0x10, 0, ERR_MEMORY}, {0x10, -1, ERR_MEMORY}};
+    for (auto c : reads) {
+        DbkResult r(proc->readMem(c.address, c.len, buf, &n));
+        EXPECT_EQ(r.errCode(), c.err) << c.len;
+        EXPECT_EQ(n, 0);
+    }
+    DbkResult w(proc->writeMem(0x10, 4, buf, &n));
+    EXPECT_EQ(w.errCode(), ERR_MEMORY);
+    ErrInfo e;
+    ASSERT_EQ(k->getErrInfo(&e), 1);
+    EXPECT_EQ(e.infoType, EI_OS_ERR);
+    // A write into the program's read-only code succeeds and leaves the protection as it was.
+    uint32_t entry = uint32_t(reinterpret_cast<uintptr_t>(proc->createInfo.lpStartAddress));
+    uint8_t original = 0;
+    ASSERT_EQ(proc->readRawMem(entry, 1, &original), 1);
+    MEMORY_BASIC_INFORMATION before = {}, after = {};
+    VirtualQueryEx(proc->createInfo.hProcess, reinterpret_cast<void*>(uintptr_t(entry)), &before,
+                   sizeof before);
+    EXPECT_TRUE(DbkResult(proc->writeMem(entry, 1, &original, &n)).isOk());
+    VirtualQueryEx(proc->createInfo.hProcess, reinterpret_cast<void*>(uintptr_t(entry)), &after,
+                   sizeof after);
+    EXPECT_EQ(before.Protect, after.Protect);
+}
+
+std::string besideTheKernel(const char* name) {
+    char buf[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+    std::string dir(buf, n);
+    return dir.substr(0, dir.find_last_of('\\') + 1) + name;
+}
+
+TEST_F(DebugSession, TheEvaluatorLibraryComesFromCompilerDllOrTheKernelsFolder) {
+    const struct {
+        std::string value;  // COMPILERDLL; empty: not set
+        bool starts;
+        uint32_t systemError;
+    } cases[] = {
+        {"Z:\\no\\such\\dir\\xtal32.dll", false, ERROR_MOD_NOT_FOUND},
+        {"nosuch.dll", false, ERROR_MOD_NOT_FOUND},  // a bare name is looked up in one folder
+        {besideTheKernel("zuvdbk32.dll"), false, ERROR_PROC_NOT_FOUND},  // no ordinal 8
+        {besideTheKernel("xtal32.dll"), true, 0},
+        {"xtal32.dll", true, 0},
+        {"", true, 0},
+    };
+    for (const auto& c : cases) {
+        delete k;
+        k = new IDbk(&client, GetModuleHandleA(nullptr));
+        IDbk::setInstance(k);
+        SetEnvironmentVariableA("COMPILERDLL", c.value.empty() ? nullptr : c.value.c_str());
+        int32_t no = -1;
+        std::string p = program("loop");
+        DbkResult r(k->newProcess(&no, &sink, p.c_str(), nullptr, nullptr, nullptr));
+        SetEnvironmentVariableA("COMPILERDLL", nullptr);
+        if (!c.starts) {
+            // Refused before anything was started: no process object, no debuggee left behind.
+            EXPECT_EQ(r.errCode(), ERR_EVALUATOR) << c.value;
+            EXPECT_EQ(no, 0);
+            EXPECT_TRUE(k->procs.empty());
+            ErrInfo e;
+            ASSERT_EQ(k->getErrInfo(&e), 1);
+            EXPECT_EQ(e.infoType, EI_OS_ERR);
+            EXPECT_EQ(e.detail[0], c.systemError) << c.value;
+            continue;
+        }
+        ASSERT_TRUE(r.isOk()) << c.value;
+        number = no;
+        proc = static_cast<W32Proc*>(k->findProcByNumber(no));
+        ASSERT_NE(proc, nullptr);
+        EXPECT_TRUE(waitStop());
+        // The evaluator heard of the start, and hears of the end.
+        auto calls = reinterpret_cast<LONG(__cdecl*)(int)>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleA("xtal32.dll"), "xtalCallCount")));
+        ASSERT_NE(calls, nullptr);
+        LONG started = calls(3), ended = calls(4);
+        EXPECT_GE(started, 1);
+        terminate();
+        EXPECT_EQ(calls(4), ended + 1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// A Win32 debuggee: start and attach, debug events, memory with the read cache, continuing.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "AddrBreakHndlr.h"
+#include "DebuggeeMemory.h"
+#include "Eval32.h"
+#include "IProc.h"
+
+namespace dbk {
+
+class W32Thread;
+class RunHndlr;
+class IBkPt;
+
+class W32Proc : public IProc, private DebuggeeMemory {
+  public:
+    // The 68 bytes read at the program's start address.
+    struct ImageStartHeader {
+        uint8_t bytes[68];
+        bool marked() const;
+        uint32_t word(int offset) const;
+    };
+    // A module of the debuggee as its LOAD_DLL event told it.
+    struct Module : ListLink {
+        uint32_t base = 0;
+        char name[512] = {};
+    };
+    static constexpr uint32_t kNotFound = 1;  // an export the module lacks
+
+    W32Proc(IDbk* dbk, int32_t number, DbkProcClntOps* sink);
+    ~W32Proc() override;
+
+    // Start (path given) or attach on the IDE's thread; an error result leaves nothing running.
+    DbkResult start(const char* path, const char* args, const char* env, const char* dir);
+    DbkResult attach(uint32_t pid);
+
+    // IProc slots.
+    DbkResultWord getOsHandles(void** process, uint32_t* pid, uint32_t* base) override;
+    DbkResultWord reserved4() override { return DbkResult::ok(); }
+    DbkResultWord stop() override;
+    DbkResultWord run() override;
+    DbkResultWord runToFirstSource() override;
+    DbkResultWord terminate() override;
+    DbkResultWord reStart() override;
+    DbkResultWord readMem(uint32_t addr, int32_t len, void* buf, int32_t* n) override;
+    DbkResultWord writeMem(uint32_t addr, int32_t len, const void* d, int32_t* n) override;
+    DbkResultWord readMemAt(AddrValue addr, int32_t len, void* buf, int32_t* n) override;
+    DbkResultWord writeMemAt(AddrValue addr, int32_t len, const void* d, int32_t* n) override;
+    int32_t findLineCodes(int32_t, int32_t, int32_t, LineCodeCallback) override { return 0; }
+    DbkSrcPos findSourceLine(uint32_t, uint32_t*, uint32_t*) override { return {0, 0, 0}; }
+    int32_t enumLineCodes(int32_t, int32_t, int32_t, EnumLineCallback, void*) override { return 0; }
+    int32_t addrToSymbol(AddrValue, char* buf, int32_t len) override;
+    int32_t symLookup(uint32_t, uint32_t, uint32_t) override { return 0; }
+    DbkResultWord disasm(AddrValue addr, int32_t* outLen, uint32_t* outFlags, char* buf,
+                         int32_t bufLen) override;
+    AddrValue* makeAddr(AddrValue* out, uint32_t offset, uint32_t ignored) override;
+    DbkSrcBkPt* newSrcBkPt(DbkSrcBkPtClntOps*, int32_t) override { return nullptr; }
+    DbkAddrBkPt* newAddrBkPt(DbkAddrBkPtClntOps* client, AddrValue addr, int32_t len,
+                             int32_t kind) override;
+    DbkRKEvBkPt* newRKBkPt(DbkBkPtClntOps*) override { return nullptr; }
+    DbkXEvBkPt* setXEvBkPt(DbkXEvBkPtClntOps*) override { return nullptr; }
+    DbkResultWord delBkPt(DbkBkPt* bkpt) override;
+    DbkResultWord delAllBkPts() override;
+    int32_t getEvent(void*) override { return 0; }
+    void clearEvents() override {}
+    int32_t getFCallState() override { return 0; }
+    void cleanUp() override;
+    void continueEvent(int32_t mode) override;
+    int32_t setDataBkPt(void*) override { return 0; }
+    int32_t clearDataBkPt(void*) override { return 0; }
+    int32_t enableRK(void*) override { return 0; }
+    int32_t disableRK(void*) override { return 0; }
+    uint32_t readWord(void*) override { return 0; }
+    void writeWord(void*, uint32_t) override {}
+    uint32_t getPid() override { return procInfo.dwProcessId; }
+    int32_t startOnEventThread() override;
+    int32_t nextSeqNo() override { return ++seqNo; }
+    void setSeqNo(int32_t n) override { seqNo = n; }
+    int32_t setStmtBkPts(int32_t, uint32_t) override { return 0; }
+    int32_t prepareEvent(EventRecord& e) override;
+
+    // Debug events (the thread events and the exception answer a handler answer 1 or 2).
+    int onException(const DEBUG_EVENT& de, int32_t& mode);
+    int onCreateThread(const DEBUG_EVENT& de, int32_t& mode);
+    int onExitThread(const DEBUG_EVENT& de, int32_t& mode);
+    int32_t onCreateProcess(const DEBUG_EVENT& de);
+    int32_t onExitProcess(const DEBUG_EVENT& de);
+    int32_t onLoadDll(const DEBUG_EVENT& de);
+    int32_t onUnloadDll(const DEBUG_EVENT& de);
+    int32_t onOutputDebugString(const DEBUG_EVENT& de);
+
+    // The suspend-setting protocol around an event.
+    void markEventThreads(uint32_t tid);
+    void finishEvent(int32_t mode);
+    // The thread of the event being handled (top of the event-thread stack).
+    W32Thread* eventThread();
+
+    // Memory without breakpoint hiding: answers the count read; *err gets the system error.
+    int32_t readRawMem(uint32_t address, int32_t len, void* buf, uint32_t* err = nullptr);
+    bool readWord32(uint32_t address, uint32_t& out);
+    // Address of an export of a module loaded in the debuggee, 0 when unknown.
+    uint32_t findExport(const char* module, const char* name, uint32_t& cache);
+
+    // Breakpoints.
+    void plantAll();
+    void removeAll();
+    void notifyBkPts();
+    void moveBkPt(IBkPt* b);
+
+    void invalidateCache() {
+        if (cache) cache->clear();
+    }
+
+    // Scratch page made by the injected allocation call.
+    struct Scratch {
+        int32_t state = 0;  // 0 not started, 1 call running, 2 restore pending, 3 ready, 4 failed
+        uint32_t page = 0;
+        uint32_t size = 0;
+        uint32_t frame[5] = {0, 0, 4096, 0x1000, 0x40};
+        uint8_t savedStack[20] = {};
+        DbkRegs savedRegs = {};
+    };
+    static const uint8_t kScratchStub[4];
+
+    int32_t loaderStubPending = 0;
+    uint32_t rtlUnwindAddr = 0;
+    uint32_t virtualAllocAddr = 0;
+    ReadCache* cache = nullptr;
+    ImageStartHeader imageStart = {};
+    int32_t markedImage = 0;
+    uint32_t deferredBase = 0;
+    HANDLE deferredFile = nullptr;
+    RunHndlr* runHndlr = nullptr;
+    STARTUPINFOA startupInfo = {};
+    PROCESS_INFORMATION procInfo = {};
+    CREATE_PROCESS_DEBUG_INFO createInfo = {};
+    int32_t terminateRequested = 0;
+    int32_t allThreadsAccounted = 0;
+    Eval32 eval;
+    uint32_t loaderBpAddress = 0;
+    int32_t seqNo = 0;
+    char* baseName = nullptr;
+    int32_t terminating = 0;
+    Scratch scratch;
+    TypedList<Module> modules;
+
+  private:
+    size_t readRaw(uint32_t address, void* buf, size_t n) override;
+    void hideBreakpoints(uint32_t address, int32_t len, uint8_t* buf);
+    DbkResult handOverAndWait(uint32_t pidToAttach);
+};
+
+// The image-start callback (an address callback).
+int32_t imageStartHandler(uint32_t address, AddrBreakHndlr::CallBack* callback, W32Proc* proc,
+                          W32Thread* thread);
+
+}  // namespace dbk

@@ -1,0 +1,81 @@
+// A native thread of a Win32 debuggee: its handle, registers and exception bookkeeping.
+#pragma once
+#include <windows.h>
+
+#include "IThread.h"
+#include "W32TContext.h"
+
+namespace dbk {
+
+class W32Proc;
+class EvHndlr;
+
+class W32Thread : public IThread {
+  public:
+    // Exception bookkeeping of the thread.
+    struct ExceptionBlock {
+        EvHndlr* stepOwner = nullptr;  // the handler that set the trace flag
+        uint32_t lastAddress = 0;      // the three exception-repeat words
+        int32_t seen = 0;
+        int32_t repeatCount = 0;
+        uint32_t lastStoppedAt = 0;  // the breakpoint address the thread last stopped at
+        EXCEPTION_RECORD record = {};
+        int32_t hasException = 0;
+        int32_t eventCounter = -1;
+    };
+
+    W32Thread(IDbk* dbk, W32Proc* proc, HANDLE handle, uint32_t osTid);
+    ~W32Thread() override;
+
+    int32_t hasStopReason(uint32_t mask) override { return (stopReasons & mask) == mask; }
+    uint32_t getStopReasons() override { return stopReasons; }
+    DbkResultWord getThreadInfo(void* record) override;
+    DbkResultWord stmtStep() override;
+    DbkResultWord stmtStepOver() override;
+    DbkResultWord instrStep() override;
+    DbkResultWord instrStepOver() override;
+    DbkResultWord evaluate(const char*, char* buf, int32_t len, uint32_t*, uint32_t, uint32_t,
+                           uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t, uint32_t*,
+                           uint32_t*) override;
+    DbkResultWord modify(const char*, char* buf, uint32_t, int32_t len, uint32_t*) override;
+    DbkResultWord evalCondition(const char*, char* buf, int32_t len, uint32_t, uint32_t*) override;
+    int32_t currSymTab() override { return -1; }
+    int32_t getCallCount() override { return 0; }
+    void getCallHeader(uint32_t, uint32_t, uint32_t) override {}
+    DbkSrcPos getCallPos(uint32_t, uint32_t, uint32_t, uint32_t) override { return {0, 0, 0}; }
+    DbkInspect* newInsp(const char*, DbkSrcPos) override { return nullptr; }
+    DbkInspect* newInsp(DbkInspect*, uint32_t, uint32_t) override { return nullptr; }
+    void delInsp(DbkInspect*) override {}
+    uint32_t getScopes(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                       uint32_t) override {
+        return 0;
+    }
+    uint32_t getVariableInfo(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {
+        return 0;
+    }
+    DbkThread* getJavaThread() override { return nullptr; }
+    DbkThread* getNativeThread() override { return nullptr; }
+
+    uint32_t getOsThreadId() override { return osTid; }
+    DbkResultWord suspend() override;
+    DbkResultWord resume() override;
+    void changeSuspendSetting(int32_t s) override;
+    ITContext* regContext() override { return &ctx; }
+
+    // Keeps the exception's debug information and sets the description text.
+    void describe(const EXCEPTION_DEBUG_INFO& x);
+    void clearRepeat() {
+        exc.seen = 0;
+        exc.lastAddress = 0;
+        exc.repeatCount = 0;
+    }
+    W32Proc* w32proc() const;
+
+    uint32_t osTid;
+    HANDLE handle;
+    DWORD previousSuspendCount = 0;
+    ExceptionBlock exc;
+    W32TContext ctx;
+};
+
+}  // namespace dbk

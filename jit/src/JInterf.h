@@ -1,0 +1,56 @@
+// JInterf.h: the JIT's side of the virtual machine interface: start-up, hooks, invokers and the
+// compiled-code table.
+#pragma once
+
+#include <javavm/VmRecords.h>
+
+#include <cstdint>
+
+#include "JitCodeRanges.h"
+#include "JitState.h"
+
+namespace jit {
+
+// The hook words the control library may fill.
+using AfterCompileHook = void (*)(VmMethodRecord* method, const char* message, int* dropBytecode);
+using ClassHook = void (*)(VmClassHandle* cls);
+
+// The block handed to the control library's LinkCTRL.
+struct ControlLinkBlock {
+    AfterCompileHook* afterCompileHook;
+    ClassHook* classLinkedHook;
+    ClassHook* classFreeHook;
+    VmClassHandle** (*getClassTable)();
+    uint32_t (*getClassCount)();
+    int (*setJitInvokersLocked)(VmMethodRecord* method);
+    const char* (*installCompiledCode)(VmMethodRecord* method, void* code, CompiledCodeInfo* info);
+    int (*resetMethod)(VmMethodRecord* method, int flag);
+};
+
+extern int compilerEnabled;
+extern CodeRangeTable gCodeRanges;
+
+int SetJitInvokers(VmMethodRecord* method);
+int ResetMethodUnlocked(VmMethodRecord* method, int flag);
+int ResetMethod(VmMethodRecord* method, int flag);
+const char* InstallCompiledCode(VmMethodRecord* method, void* code, CompiledCodeInfo* info);
+VmClassHandle* FindLoadedClass(const char* name);
+uint32_t ReturnTypeCode(const char* signature);
+
+}  // namespace jit
+
+extern "C" {
+__declspec(dllexport) void java_lang_Compiler_start(void** linkVector);
+
+int CompileOnFirstCallInvoker(VmObjectHandle* obj, VmMethodRecord* method, int words, VmThreadEnv* env);
+int CompiledMethodInvoker(VmObjectHandle* obj, VmMethodRecord* method, int words, VmThreadEnv* env);
+
+// The call into compiled code inside the invoker's exception frame (JInterfCall.S); answers eax
+// and edx, or for float and double methods the x87 top through the second name.
+uint64_t __stdcall CallCompiledCode(VmMethodRecord* method, uint32_t* args, int words);
+double __stdcall CallCompiledCodeFloating(VmMethodRecord* method, uint32_t* args, int words);
+extern void* gCompiledCallReturnPoint;
+void CompiledCallReturnPoint();
+// Continues at CompiledCallReturnPoint in the frame of the registration after an exception.
+void __cdecl InvokerResume(void* registration, int pushZero) __attribute__((noreturn));
+}
