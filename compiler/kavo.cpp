@@ -1,5 +1,5 @@
 // Process entry of kavo: initialises the compiler's static state, then hands the arguments to
-// CompilerMain.
+// CompilerMain on a thread with a large stack (deeply nested sources recurse deeply).
 #include <exception>
 #include <string>
 #include <vector>
@@ -7,12 +7,54 @@
 #include "CompilerMain.h"
 #include "CompilerStartup.h"
 
-int main(int argc, char** argv) {
+#ifndef _WIN32
+#include <pthread.h>
+#endif
+
+namespace {
+
+struct Run {
+    std::vector<std::string> args;
+    int status = 0;
+};
+
+void runCompiler(Run& run) {
     try {
         kavo::CompilerStartup::initStatics();
     } catch (const std::exception& e) {
-        return kavo::CompilerMain::internalErrorHandler(e.what());
+        run.status = kavo::CompilerMain::internalErrorHandler(e.what());
+        return;
     }
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return kavo::CompilerMain::main(args);
+    run.status = kavo::CompilerMain::main(run.args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Run run{std::vector<std::string>(argv + 1, argv + argc)};
+#ifdef _WIN32
+    // The Win32 executable's main thread is linked with a 64 MB stack.
+    runCompiler(run);
+#else
+    // Same 64 MB as the Win32 build; fall back to the main thread if no such thread can start.
+    pthread_attr_t attr;
+    pthread_t thread;
+    bool started = false;
+    if (pthread_attr_init(&attr) == 0) {
+        if (pthread_attr_setstacksize(&attr, 64u << 20) == 0) {
+            auto body = [](void* p) -> void* {
+                runCompiler(*static_cast<Run*>(p));
+                return nullptr;
+            };
+            started = pthread_create(&thread, &attr, body, &run) == 0;
+        }
+        pthread_attr_destroy(&attr);
+    }
+    if (started) {
+        pthread_join(thread, nullptr);
+    } else {
+        runCompiler(run);
+    }
+#endif
+    return run.status;
 }

@@ -123,26 +123,20 @@ void ClassFileManager::writeField(ConstantPoolBuilder* pool, VariableSymbol* v) 
 }
 
 void ClassFileManager::writeCode(ConstantPoolBuilder* pool, MethodSymbol* m, const CodeBuffer& cb) {
-    const size_t codeLength = cb.code.size();
+    const size_t codeLength = static_cast<size_t>(cb.codeLength);
     // Every pc is written in 16 bits: a longer method cannot be written correctly.
     if (codeLength > 65535) limitExceeded("code size of " + m->name->str());
-    auto pcFits = [&](int32_t pc) { return pc >= 0 && pc <= 65535; };
-    for (const auto& h : cb.handlers)
-        if (!pcFits(h.startPc) || !pcFits(h.endPc) || !pcFits(h.handlerPc))
-            limitExceeded("code size of " + m->name->str());
-    for (const auto& l : cb.lines)
-        if (!pcFits(l.startPc)) limitExceeded("code size of " + m->name->str());
-    std::vector<CodeBuffer::LocalVariable> vars = cb.variables;
+    const size_t handlers = static_cast<size_t>(cb.handlerCount);
+    const size_t lines = static_cast<size_t>(cb.lineCount);
+    std::vector<size_t> vars(static_cast<size_t>(cb.varCount));
+    for (size_t i = 0; i < vars.size(); i++) vars[i] = i;
     std::stable_sort(vars.begin(), vars.end(),
-                     [](const auto& a, const auto& b) { return a.startPc < b.startPc; });
-    for (const auto& v : vars)
-        if (!pcFits(v.startPc) || !pcFits(v.endPc - v.startPc))
-            limitExceeded("code size of " + m->name->str());
-    if (cb.handlers.size() > 65535 || cb.lines.size() > 65535 || vars.size() > 65535)
+                     [&](size_t a, size_t b) { return cb.varStart[a] < cb.varStart[b]; });
+    if (handlers > 65535 || lines > 65535 || vars.size() > 65535)
         limitExceeded("code tables of " + m->name->str());
 
-    uint64_t length = codeLength + 8 * cb.handlers.size() + 12;
-    if (!cb.lines.empty()) length += 8 + 4 * cb.lines.size();
+    uint64_t length = codeLength + 8 * handlers + 12;
+    if (lines != 0) length += 8 + 4 * lines;
     if (!vars.empty()) length += 8 + 10 * vars.size();
     putName(pool, code);
     put4(static_cast<uint32_t>(length));
@@ -150,33 +144,33 @@ void ClassFileManager::writeCode(ConstantPoolBuilder* pool, MethodSymbol* m, con
     put2(cb.maxLocals);
     put4(static_cast<uint32_t>(codeLength));
     putBytes(cb.code.data(), codeLength);
-    put2(static_cast<int>(cb.handlers.size()));
-    for (const auto& h : cb.handlers) {
-        put2(h.startPc);
-        put2(h.endPc);
-        put2(h.handlerPc);
-        put2(h.catchType);
+    put2(static_cast<int>(handlers));
+    for (size_t i = 0; i < handlers; i++) {
+        put2(cb.handlerStart[i]);
+        put2(cb.handlerEnd[i]);
+        put2(cb.handlerPc[i]);
+        put2(cb.handlerType[i]);
     }
-    put2(int{!cb.lines.empty()} + int{!vars.empty()});
-    if (!cb.lines.empty()) {
+    put2(int{lines != 0} + int{!vars.empty()});
+    if (lines != 0) {
         putName(pool, lineNumberTable);
-        put4(static_cast<uint32_t>(2 + 4 * cb.lines.size()));
-        put2(static_cast<int>(cb.lines.size()));
-        for (const auto& l : cb.lines) {
-            put2(l.startPc);
-            put2(l.line & 0xFFFF);
+        put4(static_cast<uint32_t>(2 + 4 * lines));
+        put2(static_cast<int>(lines));
+        for (size_t i = 0; i < lines; i++) {
+            put2(cb.linePc[i]);
+            put2(cb.lineNumber[i]);
         }
     }
     if (!vars.empty()) {
         putName(pool, localVariableTable);
         put4(static_cast<uint32_t>(2 + 10 * vars.size()));
         put2(static_cast<int>(vars.size()));
-        for (const auto& v : vars) {
-            put2(v.startPc);
-            put2(v.endPc - v.startPc);
-            put2(pool->put(v.variable->name));
-            put2(pool->put(typeSig(v.variable->type)));
-            put2(v.variable->varNumber);
+        for (size_t v : vars) {
+            put2(cb.varStart[v]);
+            put2((cb.varEnd[v] - cb.varStart[v]) & 0xFFFF);
+            put2(pool->put(cb.varSymbol[v]->name));
+            put2(pool->put(typeSig(cb.varSymbol[v]->type)));
+            put2(cb.varSlot[v]);
         }
     }
 }

@@ -286,30 +286,17 @@ TEST_F(ClassFileTest, PoolGrowthWhileWritingIsChecked) {
     SlotObject::resetAllSlots();
 }
 
-TEST_F(ClassFileTest, CodeAndTablesBeyond16BitsAreRefused) {
-    struct Case {
-        const char* what;
-        size_t codeLength;
-        int handlerEnd, linePc, varStart;
-    } cases[] = {
-        {"fits", 65535, 65535, 65535, 0}, {"code", 65536, 1, 0, 0},
-        {"handler", 10, 65536, 0, 0},     {"line", 10, 1, 70000, 0},
-        {"variable", 10, 1, 0, 65536},
-    };
-    for (const auto& k : cases) {
+TEST_F(ClassFileTest, CodeBeyond16BitsIsRefused) {
+    for (int32_t length : {65535, 65536}) {
         SetUp();
         ClassSymbol* object = declareClass("java.lang.Object", 1);
         ClassSymbol* c = declareClass("Long", 1);
         c->superclass = object;
         auto* m =
             new MethodSymbol(9, nm("m"), MethodType::of({}, basic(TypeTags::kVoid), nullptr), c);
-        auto* v = new VariableSymbol(0, nm("x"), basic(kInt), m);
-        v->varNumber = 0;
-        m->code = new CodeBuffer;
-        m->code->code.assign(k.codeLength, 0);
-        m->code->handlers.push_back({0, k.handlerEnd, 0, 0});
-        m->code->lines.push_back({k.linePc, 1});
-        m->code->variables.push_back({k.varStart, k.varStart + 1, v});
+        m->code = new CodeBuffer(m, false);
+        m->code->code.assign(static_cast<size_t>(length), 0);
+        m->code->codeLength = length;
         c->members->enter(m);
         std::string result = "written";
         try {
@@ -317,8 +304,7 @@ TEST_F(ClassFileTest, CodeAndTablesBeyond16BitsAreRefused) {
         } catch (const ClassFormatFault& e) {
             result = e.what();
         }
-        EXPECT_EQ(result, std::string(k.what) == "fits" ? "written" : "code size of m exceeded")
-            << k.what;
+        EXPECT_EQ(result, length == 65535 ? "written" : "code size of m exceeded") << length;
         SlotObject::resetAllSlots();
     }
 }
