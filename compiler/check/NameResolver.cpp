@@ -1,227 +1,320 @@
-// NameResolver: lookups, access rules and checks (being filled in).
+// NameResolver: lookups of variables, fields, methods, types, classes and packages; every lookup
+// answers a symbol or the lowest failure it met and reports nothing.
 #include "NameResolver.h"
 
-#include "CompilerFault.h"
-#include "LookupFailure.h"
+#include "AccessFailure.h"
+#include "AmbiguityFailure.h"
+#include "ClassFileManager.h"
+#include "CompilerContext.h"
+#include "IOFault.h"
+#include "InaccessibleFailure.h"
+#include "NameResolverSupport.h"
+#include "Type.h"
 
 namespace kavo {
+
+using namespace resolve;
 
 LookupFailure* NameResolver::missingVariable = nullptr;
 LookupFailure* NameResolver::missingMethod = nullptr;
 LookupFailure* NameResolver::missingClass = nullptr;
 
 void NameResolver::initStatics() {
+    if (missingVariable) return;
     missingVariable = new LookupFailure(FailureKinds::kMissingVariable);
     missingMethod = new LookupFailure(FailureKinds::kMissingMethod);
     missingClass = new LookupFailure(FailureKinds::kMissingClass);
+    Name::dotJava();
 }
 
-Symbol* NameResolver::findVariable(CheckContext*, Name*) {
-    throw CompilerFault("attr");
+namespace {
+
+ClassSymbol* predefinedClass() {
+    return TypeEnvironment::predefinedClass;
 }
 
-Symbol* NameResolver::findField(CheckContext*, ClassSymbol*, Name*) {
-    throw CompilerFault("attr");
+Scope* membersOf(ClassSymbol* c) {
+    return c ? c->members : nullptr;
 }
 
-Symbol* NameResolver::findMethod(CheckContext*, ClassSymbol*, Name*, const ArgTypes&) {
-    throw CompilerFault("attr");
+// A method whose parameters accept the argument types.
+bool isApplicable(Symbol* s, const std::vector<Type*>& argTypes) {
+    if (s->kind != SymbolKinds::kMethod || !s->type) return false;
+    const std::vector<Type*>* params = s->type->argTypes();
+    return params && Type::allSubtypes(argTypes, *params);
 }
 
-Symbol* NameResolver::findUnqualifiedMethod(CheckContext*, Name*, const ArgTypes&) {
-    throw CompilerFault("attr");
+// Applicable methods of c's member chain and, recursively, of the interfaces of c and of each
+// of its superclasses; the best is replaced unless it is more specific than the candidate.
+void collectFromInterfaces(CheckContext* env, ClassSymbol* site, ClassSymbol* c, Name* name,
+                           const std::vector<Type*>& argTypes, Symbol*& best) {
+    forEachNamed(membersOf(c), name, [&](Symbol* s) {
+        if (isApplicable(s, argTypes) &&
+            (isFailure(best) || !NameResolver::isMoreSpecific(env, site, best, s)))
+            best = s;
+        return false;
+    });
+    for (ClassSymbol* k = c; k; k = k->superclass)
+        for (ClassSymbol* i : k->interfaces)
+            collectFromInterfaces(env, site, i, name, argTypes, best);
 }
 
-Symbol* NameResolver::findMemberType(CheckContext*, ClassSymbol*, Name*) {
-    throw CompilerFault("attr");
+// The first applicable candidate other than chosen to which chosen is not more specific.
+Symbol* findRival(CheckContext* env, ClassSymbol* site, ClassSymbol* c, Symbol* chosen,
+                  const std::vector<Type*>& argTypes) {
+    Symbol* rival = nullptr;
+    forEachNamed(membersOf(c), chosen->name, [&](Symbol* s) {
+        if (s != chosen && isApplicable(s, argTypes) &&
+            !NameResolver::isMoreSpecific(env, site, chosen, s))
+            rival = s;
+        return rival != nullptr;
+    });
+    for (ClassSymbol* k = c; k && !rival; k = k->superclass)
+        for (ClassSymbol* i : k->interfaces) {
+            rival = findRival(env, site, i, chosen, argTypes);
+            if (rival) break;
+        }
+    return rival;
 }
 
-Symbol* NameResolver::findImported(CheckContext*, Scope*, Name*) {
-    throw CompilerFault("attr");
+}  // namespace
+
+Symbol* NameResolver::findVariable(CheckContext* env, Name* name) {
+    Symbol* best = missingVariable;
+    for (CheckContext* level = env; level && level->outerClassEnv; level = level->outerClassEnv) {
+        if (Symbol* local = firstNamed(level->scope, name, SymbolKinds::kVariable)) return local;
+        if (ClassSymbol* c = classOf(level)) {
+            Symbol* field = findField(level, c, name);
+            if (!isFailure(field)) return field;
+            best = lower(best, field);
+        }
+    }
+    if (predefinedClass())
+        if (Symbol* v = firstNamed(predefinedClass()->members, name, SymbolKinds::kVariable))
+            return v;
+    return best;
 }
 
-Symbol* NameResolver::findType(CheckContext*, Name*) {
-    throw CompilerFault("attr");
+Symbol* NameResolver::findField(CheckContext* env, ClassSymbol* site, Name* name) {
+    Symbol* best = missingVariable;
+    Symbol* field = nullptr;
+    forEachNamed(membersOf(site), name, [&](Symbol* s) {
+        if (s->kind != SymbolKinds::kVariable) return false;
+        if (isAccessible(env, site, s)) {
+            field = s;
+            return true;
+        }
+        if (best->kind > FailureKinds::kAccess) best = new AccessFailure(s);
+        return false;
+    });
+    if (field) return field;
+    for (ClassSymbol* c = site; c && !field; c = c->superclass) {
+        for (ClassSymbol* i : c->interfaces) {
+            Symbol* r = findField(env, i, name);
+            if (!isFailure(r)) {
+                if (field && field->owner != r->owner) return new AmbiguityFailure(field, r);
+                field = r;
+            } else if (r->kind == FailureKinds::kAmbiguous) {
+                return r;
+            } else {
+                best = lower(best, r);
+            }
+        }
+    }
+    return field ? field : best;
 }
 
-Symbol* NameResolver::findClass(CheckContext*, Name*) {
-    throw CompilerFault("attr");
+Symbol* NameResolver::findMethod(CheckContext* env, ClassSymbol* site, Name* name,
+                                 const ArgTypes& argTypes) {
+    if (!site) return missingMethod;
+    if (site->flags & (SymbolFlags::kAbstract | SymbolFlags::kInterface)) {
+        Symbol* best = findMethodInInterfaces(env, site, name, argTypes);
+        return isFailure(best) ? best : checkMethodAmbiguity(env, site, best, argTypes);
+    }
+    Symbol* first = nullptr;
+    Symbol* best = nullptr;
+    forEachNamed(membersOf(site), name, [&](Symbol* s) {
+        if (!isApplicable(s, argTypes)) return false;
+        if (!first)
+            first = best = s;
+        else if (!isMoreSpecific(env, site, best, s))
+            best = s;
+        return false;
+    });
+    if (!first) return missingMethod;
+    if (best != first && !Type::anyHasErrorPart(argTypes)) {
+        Symbol* rival = nullptr;
+        bool reached = false;
+        forEachNamed(membersOf(site), name, [&](Symbol* s) {
+            reached = reached || s == first;
+            if (reached && s != best && isApplicable(s, argTypes) &&
+                !isMoreSpecific(env, site, best, s))
+                rival = s;
+            return rival != nullptr;
+        });
+        if (rival) return new AmbiguityFailure(best, rival);
+    }
+    if (!isAccessible(env, site, best)) return new AccessFailure(best);
+    return best;
 }
 
-Symbol* NameResolver::findPackage(Name*) {
-    throw CompilerFault("attr");
+Symbol* NameResolver::findMethodInInterfaces(CheckContext* env, ClassSymbol* site, Name* name,
+                                             const ArgTypes& argTypes) {
+    Symbol* best = missingMethod;
+    collectFromInterfaces(env, site, site, name, argTypes, best);
+    return best;
 }
 
-Symbol* NameResolver::findInType(Name*, ClassSymbol*, const ArgTypes*, int, CheckContext*) {
-    throw CompilerFault("attr");
+Symbol* NameResolver::checkMethodAmbiguity(CheckContext* env, ClassSymbol* site, Symbol* chosen,
+                                           const ArgTypes& argTypes) {
+    if (!Type::anyHasErrorPart(argTypes))
+        if (Symbol* rival = findRival(env, site, site, chosen, argTypes))
+            return new AmbiguityFailure(chosen, rival);
+    if (!isAccessible(env, site, chosen)) return new AccessFailure(chosen);
+    return chosen;
 }
 
-Symbol* NameResolver::lookupMember(ClassSymbol*, Name*) {
-    throw CompilerFault("attr");
+Symbol* NameResolver::findUnqualifiedMethod(CheckContext* env, Name* name,
+                                            const ArgTypes& argTypes) {
+    Symbol* best = missingMethod;
+    CheckContext* level = env;
+    // Levels inside nested classes: the innermost class that has an accessible method of the
+    // name at all ends the search, as in the language's scoping of method names.
+    for (; level && level->outerClassEnv && level->outerClassEnv->outerClassEnv;
+         level = level->outerClassEnv) {
+        ClassSymbol* c = classOf(level);
+        if (!c) continue;
+        Symbol* r = findMethod(level, c, name, argTypes);
+        if (!isFailure(r)) return r;
+        best = lower(best, r);
+        Symbol* any = lookupMemberOfKind(c, SymbolKinds::kMethod, name);
+        if (any && isAccessible(level, c, any)) return best;
+    }
+    Symbol* outermost = missingMethod;
+    if (ClassSymbol* c = level && level->outerClassEnv ? classOf(level) : nullptr) {
+        outermost = findMethod(level, c, name, argTypes);
+        if (!isFailure(outermost)) return outermost;
+    }
+    Symbol* predefined = findMethod(level, predefinedClass(), name, argTypes);
+    if (!isFailure(predefined)) return predefined;
+    return lower(best, outermost);
 }
 
-Symbol* NameResolver::lookupMemberOfKind(ClassSymbol*, int, Name*) {
-    throw CompilerFault("attr");
+Symbol* NameResolver::findMemberType(CheckContext* env, ClassSymbol* site, Name* name) {
+    Symbol* best = missingClass;
+    Symbol* found = nullptr;
+    forEachNamed(membersOf(site), name, [&](Symbol* s) {
+        if (s->kind != SymbolKinds::kClass) return false;
+        if (isAccessible(env, site, s)) {
+            found = s;
+            return true;
+        }
+        if (best->kind > FailureKinds::kAccess) best = new AccessFailure(s);
+        return false;
+    });
+    return found ? found : best;
 }
 
-Symbol* NameResolver::findMethodInInterfaces(CheckContext*, ClassSymbol*, Name*, const ArgTypes&) {
-    throw CompilerFault("attr");
+Symbol* NameResolver::findImported(CheckContext* env, Scope* scope, Name* name) {
+    Symbol* first = nullptr;
+    Symbol* second = nullptr;
+    forEachNamed(scope, name, [&](Symbol* s) {
+        if (s->kind != SymbolKinds::kClass) return false;
+        if (!first)
+            first = s;
+        else if (s != first)
+            second = s;
+        return second != nullptr;
+    });
+    if (!first) return missingClass;
+    if (second) return new AmbiguityFailure(first, second);
+    return findClass(env, first->fullName());
 }
 
-Symbol* NameResolver::checkMethodAmbiguity(CheckContext*, ClassSymbol*, Symbol*, const ArgTypes&) {
-    throw CompilerFault("attr");
+Symbol* NameResolver::findType(CheckContext* env, Name* name) {
+    Symbol* best = missingClass;
+    if (predefinedClass())
+        if (Symbol* basic = firstNamed(predefinedClass()->members, name, SymbolKinds::kClass))
+            return basic;
+    if (classOf(env)) {
+        for (CheckContext* level = env; level && level->outerClassEnv;
+             level = level->outerClassEnv) {
+            if (Symbol* local = firstNamed(level->scope, name, SymbolKinds::kClass)) return local;
+            if (ClassSymbol* c = classOf(level)) {
+                Symbol* member = findMemberType(level, c, name);
+                if (!isFailure(member)) return member;
+                best = lower(best, member);
+            }
+        }
+    }
+    if (!env || !env->unit) return best;
+    CompilationUnitNode* unit = env->unit;
+    Scope* places[] = {unit->namedScope,
+                       unit->packageSymbol ? unit->packageSymbol->members : nullptr,
+                       unit->onDemandScope};
+    for (Scope* place : places) {
+        if (!place) continue;
+        Symbol* r = findImported(env, place, name);
+        if (!isFailure(r)) return r;
+        best = lower(best, r);
+    }
+    return best;
 }
 
-Symbol* NameResolver::resolveSimpleName(int, Name*, CheckContext*, const ArgTypes*, int) {
-    throw CompilerFault("attr");
+Symbol* NameResolver::findClass(CheckContext* env, Name* fullName) {
+    ClassSymbol* c = nullptr;
+    try {
+        c = CompilerContext::instance().classFileManager->getClass(fullName);
+    } catch (const IOFault& fault) {
+        return new InaccessibleFailure(fault.what(), KindBits::kClass);
+    }
+    if (!c) return missingClass;
+    if (isAccessibleClass(env, c)) return c;
+    return new AccessFailure(c);
 }
 
-Symbol* NameResolver::selectFromPackage(int, ClassSymbol*, Name*, int, CheckContext*) {
-    throw CompilerFault("attr");
+Symbol* NameResolver::findPackage(Name* fullName) {
+    try {
+        return CompilerContext::instance().classFileManager->getPackage(fullName);
+    } catch (const IOFault& fault) {
+        return new InaccessibleFailure(fault.what(), KindBits::kPackage);
+    }
 }
 
-Symbol* NameResolver::resolveConstructor(int, ClassSymbol*, CheckContext*, const ArgTypes&) {
-    throw CompilerFault("attr");
+Symbol* NameResolver::findInType(Name* name, ClassSymbol* site, const ArgTypes* argTypes, int kinds,
+                                 CheckContext* env) {
+    Symbol* best = nullptr;
+    auto keep = [&](Symbol* r) { best = best ? lower(best, r) : r; };
+    if (kinds & KindBits::kVariable) {
+        Symbol* r = findField(env, site, name);
+        if (!isFailure(r)) return r;
+        keep(r);
+    }
+    if (kinds & KindBits::kMethod) {
+        static const ArgTypes none;
+        Symbol* r = findMethod(env, site, name, argTypes ? *argTypes : none);
+        if (!isFailure(r)) return r;
+        keep(r);
+    }
+    if (kinds & KindBits::kClass) {
+        Symbol* r = findMemberType(env, site, name);
+        if (!isFailure(r)) return r;
+        keep(r);
+    }
+    return best ? best : missingVariable;
 }
 
-Symbol* NameResolver::resolvePackage(int, Name*) {
-    throw CompilerFault("attr");
+Symbol* NameResolver::lookupMember(ClassSymbol* c, Name* name) {
+    Symbol* found = nullptr;
+    forEachNamed(membersOf(c), name, [&](Symbol* s) {
+        found = s;
+        return true;
+    });
+    return found;
 }
 
-Symbol* NameResolver::resolveClass(int, Name*, CheckContext*) {
-    throw CompilerFault("attr");
-}
-
-Symbol* NameResolver::resolveField(ClassSymbol*, Name*) {
-    throw CompilerFault("attr");
-}
-
-Symbol* NameResolver::resolveInternalMethod(ClassSymbol*, Name*, Type*) {
-    throw CompilerFault("attr");
-}
-
-Symbol* NameResolver::access(Symbol*, int, ClassSymbol*, const ArgTypes*, Name*) {
-    throw CompilerFault("attr");
-}
-
-Symbol* NameResolver::accessInUnit(Symbol*, int, Name*) {
-    throw CompilerFault("attr");
-}
-
-bool NameResolver::isAccessibleClass(CheckContext*, ClassSymbol*) {
-    throw CompilerFault("attr");
-}
-
-bool NameResolver::isAccessible(CheckContext*, ClassSymbol*, Symbol*) {
-    throw CompilerFault("attr");
-}
-
-bool NameResolver::isMoreSpecific(CheckContext*, ClassSymbol*, Symbol*, Symbol*) {
-    throw CompilerFault("attr");
-}
-
-bool NameResolver::isStaticContext(CheckContext*, ClassSymbol*) {
-    throw CompilerFault("attr");
-}
-
-bool NameResolver::isInitCheckExempt(CheckContext*, Symbol*) {
-    throw CompilerFault("attr");
-}
-
-Type* NameResolver::checkType(int, Type*, Type*) {
-    throw CompilerFault("attr");
-}
-
-Type* NameResolver::commonType(int, Type*, Type*) {
-    throw CompilerFault("attr");
-}
-
-bool NameResolver::isCastable(Type*, Type*) {
-    throw CompilerFault("attr");
-}
-
-Type* NameResolver::checkNonVoid(int, Type*) {
-    throw CompilerFault("attr");
-}
-
-Type* NameResolver::checkObjectType(int, Type*) {
-    throw CompilerFault("attr");
-}
-
-Symbol* NameResolver::checkStatic(int, Symbol*) {
-    throw CompilerFault("attr");
-}
-
-Symbol* NameResolver::checkNonAbstract(int, Symbol*) {
-    throw CompilerFault("attr");
-}
-
-bool NameResolver::checkKinds(int, int, int) {
-    throw CompilerFault("attr");
-}
-
-Symbol* NameResolver::checkSymbolKind(int, Symbol*, int) {
-    throw CompilerFault("attr");
-}
-
-Type* NameResolver::firstUnhandled(TypeList*, TypeList*) {
-    throw CompilerFault("attr");
-}
-
-bool NameResolver::checkHandled(int, Type*, TypeList*) {
-    throw CompilerFault("attr");
-}
-
-bool NameResolver::checkDisjoint(int, int, int, int) {
-    throw CompilerFault("attr");
-}
-
-int NameResolver::checkFlags(int, int, int, bool) {
-    throw CompilerFault("attr");
-}
-
-int NameResolver::checkModifiers(int, int, CheckContext*, int, int) {
-    throw CompilerFault("attr");
-}
-
-bool NameResolver::checkDuplicate(int, Symbol*, Scope*) {
-    throw CompilerFault("attr");
-}
-
-void NameResolver::checkSourceFileName(int, ClassSymbol*, const CompilerMessage*) {
-    throw CompilerFault("attr");
-}
-
-void NameResolver::checkInheritanceCycle(int, ClassSymbol*) {
-    throw CompilerFault("attr");
-}
-
-void NameResolver::warnDeprecated(int, Symbol*) {
-    throw CompilerFault("attr");
-}
-
-void NameResolver::evalFinalConstant(VariableSymbol*) {
-    throw CompilerFault("attr");
-}
-
-std::u16string NameResolver::kindText(int) {
-    throw CompilerFault("attr");
-}
-
-std::u16string NameResolver::absentKindName(int) {
-    throw CompilerFault("attr");
-}
-
-std::u16string NameResolver::kindNames(int) {
-    throw CompilerFault("attr");
-}
-
-void NameResolver::printScopes(Scope*) {
-    throw CompilerFault("attr");
-}
-
-void NameResolver::printEnv(CheckContext*) {
-    throw CompilerFault("attr");
+Symbol* NameResolver::lookupMemberOfKind(ClassSymbol* c, int kind, Name* name) {
+    return firstNamed(membersOf(c), name, kind);
 }
 
 }  // namespace kavo
