@@ -77,6 +77,24 @@ Symbol* findRival(CheckContext* env, ClassSymbol* site, ClassSymbol* c, Symbol* 
     return rival;
 }
 
+// The first accessible entry of the kind in site's member chain; else an AccessFailure for the
+// first inaccessible one, else `missing`.
+Symbol* firstAccessible(CheckContext* env, ClassSymbol* site, Name* name, int kind,
+                        Symbol* missing) {
+    Symbol* best = missing;
+    Symbol* found = nullptr;
+    forEachNamed(membersOf(site), name, [&](Symbol* s) {
+        if (s->kind != kind) return false;
+        if (NameResolver::isAccessible(env, site, s)) {
+            found = s;
+            return true;
+        }
+        if (best->kind > FailureKinds::kAccess) best = new AccessFailure(s);
+        return false;
+    });
+    return found ? found : best;
+}
+
 }  // namespace
 
 Symbol* NameResolver::findVariable(CheckContext* env, Name* name) {
@@ -96,18 +114,9 @@ Symbol* NameResolver::findVariable(CheckContext* env, Name* name) {
 }
 
 Symbol* NameResolver::findField(CheckContext* env, ClassSymbol* site, Name* name) {
-    Symbol* best = missingVariable;
+    Symbol* best = firstAccessible(env, site, name, SymbolKinds::kVariable, missingVariable);
+    if (!isFailure(best)) return best;
     Symbol* field = nullptr;
-    forEachNamed(membersOf(site), name, [&](Symbol* s) {
-        if (s->kind != SymbolKinds::kVariable) return false;
-        if (isAccessible(env, site, s)) {
-            field = s;
-            return true;
-        }
-        if (best->kind > FailureKinds::kAccess) best = new AccessFailure(s);
-        return false;
-    });
-    if (field) return field;
     for (ClassSymbol* c = site; c && !field; c = c->superclass) {
         for (ClassSymbol* i : c->interfaces) {
             Symbol* r = findField(env, i, name);
@@ -201,18 +210,7 @@ Symbol* NameResolver::findUnqualifiedMethod(CheckContext* env, Name* name,
 }
 
 Symbol* NameResolver::findMemberType(CheckContext* env, ClassSymbol* site, Name* name) {
-    Symbol* best = missingClass;
-    Symbol* found = nullptr;
-    forEachNamed(membersOf(site), name, [&](Symbol* s) {
-        if (s->kind != SymbolKinds::kClass) return false;
-        if (isAccessible(env, site, s)) {
-            found = s;
-            return true;
-        }
-        if (best->kind > FailureKinds::kAccess) best = new AccessFailure(s);
-        return false;
-    });
-    return found ? found : best;
+    return firstAccessible(env, site, name, SymbolKinds::kClass, missingClass);
 }
 
 Symbol* NameResolver::findImported(CheckContext* env, Scope* scope, Name* name) {

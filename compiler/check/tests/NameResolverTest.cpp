@@ -21,15 +21,19 @@
 #include "InaccessibleFailure.h"
 #include "LookupFailure.h"
 #include "MessageCatalog.h"
+#include "MethodDeclNode.h"
 #include "MethodSymbol.h"
 #include "MethodType.h"
 #include "Name.h"
 #include "NameResolver.h"
+#include "OperatorSymbol.h"
+#include "Options.h"
 #include "PrimitiveType.h"
 #include "Scope.h"
 #include "SourcePosition.h"
 #include "Type.h"
 #include "TypeEnvironment.h"
+#include "VarDeclNode.h"
 #include "VariableSymbol.h"
 #include "tests/CompilerWorld.h"
 
@@ -582,6 +586,147 @@ TEST_F(NameResolverTest, DuplicatesInOneScope) {
     EXPECT_EQ(reporter.lines,
               (Lines{"error 450: duplicate definition of variable x in class p.Dup",
                      "error 450: duplicate definition of method m(int) in class p.Dup"}));
+}
+
+// ---- Unqualified methods and operators.
+
+TEST_F(NameResolverTest, UnqualifiedMethodsStopAtTheInnermostClassThatHasTheName) {
+    ClassSymbol* outer = declare("p.Out", SymbolFlags::kPublic);
+    MethodSymbol* outerF = method(outer, "f", 0, {intType()});
+    MethodSymbol* outerG = method(outer, "g", 0, {});
+    ClassSymbol* inner = declareMember(outer, "Nest", 0);
+    method(inner, "f", 0, {stringType()});
+    link(outer);
+    link(inner);
+    CheckContext* env = classEnv(envIn(outer), inner);
+    // The inner f hides the outer one even where only the outer one would apply.
+    EXPECT_EQ(NameResolver::findUnqualifiedMethod(env, nm("f"), {intType()})->kind,
+              FailureKinds::kMissingMethod);
+    EXPECT_EQ(NameResolver::findUnqualifiedMethod(env, nm("g"), {}), outerG);
+    EXPECT_EQ(NameResolver::findUnqualifiedMethod(envIn(outer), nm("f"), {intType()}), outerF);
+}
+
+TEST_F(NameResolverTest, OperatorsAreTheMostSpecificPredefinedFunction) {
+    CheckContext* env = envIn(declare("p.Ops", SymbolFlags::kPublic));
+    auto op = [&](std::vector<Type*> args) {
+        Symbol* s = NameResolver::resolveSimpleName(0, nm("+"), env, &args, KindBits::kMethod);
+        return s->kind == SymbolKinds::kMethod ? static_cast<OperatorSymbol*>(s) : nullptr;
+    };
+    ASSERT_NE(op({intType(), intType()}), nullptr);
+    EXPECT_EQ((*op({intType(), longType()})->type->argTypes())[0], longType());
+    EXPECT_EQ(op({stringType(), stringType()})->opcode, CompilerEnvironment::kStringConcat);
+    EXPECT_EQ(op({intType(), stringType()})->opcode, CompilerEnvironment::kStringConcat);
+    reporter.lines.clear();
+    EXPECT_EQ(op({TypeEnvironment::typeByTag[kBoolean], intType()}), nullptr);
+    EXPECT_EQ(reporter.lines, Lines{"error 300: method +(boolean, int) not found in class p.Ops"});
+}
+
+// ---- Static contexts and definite-assignment exemptions.
+
+TEST_F(NameResolverTest, StaticContextsAndInitCheckExemptions) {
+    ClassSymbol* outer = declare("p.St", SymbolFlags::kPublic);
+    VariableSymbol* instanceField = field(outer, "i", 0, intType());
+    VariableSymbol* staticField = field(outer, "s", SymbolFlags::kStatic, intType());
+    VariableSymbol* constant =
+        field(outer, "k", SymbolFlags::kStatic | SymbolFlags::kFinal, IntConstantType::of(kInt, 3));
+    ClassSymbol* nested = declareMember(outer, "SN", SymbolFlags::kStatic);
+    ClassSymbol* member = declareMember(outer, "IN", 0);
+    CheckContext* outerEnv = envIn(outer);
+    EXPECT_FALSE(NameResolver::isStaticContext(outerEnv, outer));
+    EXPECT_TRUE(NameResolver::isStaticContext(classEnv(outerEnv, nested), outer));
+    EXPECT_FALSE(NameResolver::isStaticContext(classEnv(outerEnv, member), outer));
+    outerEnv->isStatic = true;
+    EXPECT_TRUE(NameResolver::isStaticContext(outerEnv, outer));
+    outerEnv->isStatic = false;
+
+    // Field uses in the class's own initialisers and constructors are checked; uses elsewhere
+    // are not.
+    EXPECT_FALSE(NameResolver::isInitCheckExempt(outerEnv, instanceField));
+    EXPECT_TRUE(NameResolver::isInitCheckExempt(outerEnv, staticField));  // static from instance
+    EXPECT_TRUE(NameResolver::isInitCheckExempt(outerEnv, constant));
+    EXPECT_TRUE(NameResolver::isInitCheckExempt(classEnv(outerEnv, member), instanceField));
+    auto* local = new VariableSymbol(0, nm("loc"), intType(), nullptr);
+    EXPECT_FALSE(NameResolver::isInitCheckExempt(outerEnv, local));
+    auto* plain =
+        new MethodDeclNode(0, TreeTags::kMethodDecl, 0, nm("run"), {}, nullptr, {}, nullptr);
+    auto* ctor = new MethodDeclNode(0, TreeTags::kMethodDecl, 0, CompilerUtil::initName, {},
+                                    nullptr, {}, nullptr);
+    CheckContext* inMethod = CheckContext::makeDerived(outerEnv, plain);
+    inMethod->method = plain;
+    EXPECT_TRUE(NameResolver::isInitCheckExempt(inMethod, instanceField));
+    inMethod->method = ctor;
+    EXPECT_FALSE(NameResolver::isInitCheckExempt(inMethod, instanceField));
+}
+
+TEST_F(NameResolverTest, SymbolChecksAndDeprecation) {
+    ClassSymbol* c = declare("p.Sym", SymbolFlags::kPublic | SymbolFlags::kAbstract);
+    VariableSymbol* inst = field(c, "v", 0, intType());
+    VariableSymbol* stat = field(c, "w", SymbolFlags::kStatic, intType());
+    MethodSymbol* abs = method(c, "a", SymbolFlags::kAbstract, {});
+    reporter.lines.clear();
+    EXPECT_EQ(NameResolver::checkStatic(0, stat), stat);
+    EXPECT_EQ(NameResolver::checkStatic(0, c), c);
+    EXPECT_EQ(NameResolver::checkStatic(0, inst), CompilerEnvironment::errorSymbol);
+    EXPECT_EQ(NameResolver::checkNonAbstract(0, abs), CompilerEnvironment::errorSymbol);
+    EXPECT_EQ(NameResolver::checkSymbolKind(0, c, KindBits::kAnyValue),
+              CompilerEnvironment::errorSymbol);
+    ctx().options.deprecationSeen = false;
+    NameResolver::warnDeprecated(0, stat);
+    EXPECT_TRUE(ctx().options.deprecationSeen);
+    EXPECT_EQ(reporter.lines,
+              (Lines{"error 308: non-static variable v cannot be referenced from a static context",
+                     "error 352: abstract method a() cannot be accessed directly",
+                     "error 361: value required, but class found",
+                     "warning 368: variable w in class p.Sym has been deprecated"}));
+}
+
+TEST_F(NameResolverTest, SourceFileNameIsCheckedInTheFirstRoundOnly) {
+    ClassSymbol* c = declare("p.Pub", SymbolFlags::kPublic);
+    c->sourceFileName = nm("src/Other.java");
+    reporter.lines.clear();
+    NameResolver::checkSourceFileName(0, c, MessageCatalog::m475);
+    c->sourceFileName = nm("src/PUB.java");
+    NameResolver::checkSourceFileName(0, c, MessageCatalog::m475);
+    ctx().options.firstRound = false;
+    c->sourceFileName = nm("src/Other.java");
+    NameResolver::checkSourceFileName(0, c, MessageCatalog::m475);
+    EXPECT_EQ(
+        reporter.lines,
+        Lines{"warning 475: class Pub is public; should be declared in a file named Pub.java"});
+}
+
+// A tree whose attribution answers a fixed type, standing in for an initialiser.
+class FixedTypeTree : public TreeNode {
+  public:
+    Type* answer;
+    int calls = 0;
+    bool sawSilent = false;
+    explicit FixedTypeTree(Type* answer) : TreeNode(0, TreeTags::kIdent), answer(answer) {}
+    Type* attr(CheckContext* env, int, Type*) override {
+        ++calls;
+        sawSilent = Diagnostics::silent && env->isStatic;
+        return type = answer;
+    }
+};
+
+TEST_F(NameResolverTest, FinalConstantTakesItsInitialisersValueOnce) {
+    ClassSymbol* c = declare("p.K", SymbolFlags::kPublic);
+    auto* init = new FixedTypeTree(IntConstantType::of(kInt, 7));
+    auto* decl =
+        new VarDeclNode(0, SymbolFlags::kFinal | SymbolFlags::kStatic, nm("K"), nullptr, init);
+    decl->env = envIn(c);
+    auto* v =
+        new VariableSymbol(SymbolFlags::kFinal | SymbolFlags::kStatic, nm("K"), longType(), c);
+    v->constantInit = decl;
+    NameResolver::evalFinalConstant(v);
+    ASSERT_TRUE(v->type->isPrimitive());
+    EXPECT_EQ(v->type->tag, kLong);
+    EXPECT_EQ(static_cast<PrimitiveType*>(v->type)->longValue(), 7);
+    EXPECT_TRUE(init->sawSilent);
+    EXPECT_FALSE(Diagnostics::silent);
+    EXPECT_EQ(v->constantInit, nullptr);
+    NameResolver::evalFinalConstant(v);
+    EXPECT_EQ(init->calls, 1);
 }
 
 }  // namespace
