@@ -254,15 +254,14 @@ TEST_F(NameResolverTest, MostSpecificMethodAndAmbiguity) {
     std::vector<Type*> ints{intType(), intType()};
     Symbol* g = NameResolver::findMethod(env, m, nm("g"), ints);
     ASSERT_EQ(g->kind, FailureKinds::kAmbiguous);
-    Lines lines = report(g, m, nm("g"), &ints);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines[0].starts_with("error 304: reference to g is ambiguous; both method g("))
-        << lines[0];
+    EXPECT_EQ(report(g, m, nm("g"), &ints),
+              Lines{"error 304: reference to g is ambiguous; both method g(int, long) in class p.M "
+                    "and method g(long, int) in class p.M match"});
     // No ambiguity is reported while an argument is erroneous.
     std::vector<Type*> broken{TypeEnvironment::anyType, intType()};
     EXPECT_FALSE(LookupFailure::isFailure(NameResolver::findMethod(env, m, nm("g"), broken)));
-    EXPECT_EQ(report(NameResolver::findMethod(env, m, nm("g"), {stringType()}), m, nm("g"),
-                     new std::vector<Type*>{stringType()}),
+    std::vector<Type*> strings{stringType()};
+    EXPECT_EQ(report(NameResolver::findMethod(env, m, nm("g"), strings), m, nm("g"), &strings),
               Lines{"error 300: method g(java.lang.String) not found in class p.M"});
 }
 
