@@ -193,7 +193,8 @@ void TryNode::printPrec(int) {
 }
 
 void LabelNode::printPrec(int) {
-    P::printFixed(Console::toBytes(label->toString()) + ": ");
+    P::printFixed(Console::toBytes(label->toString()));
+    P::printFixed(": ");
     body->print();
 }
 
@@ -235,12 +236,18 @@ void DoWhileNode::printPrec(int) {
 
 void ContinueNode::printPrec(int) {
     P::printFixed("continue");
-    if (label) P::printFixed(" " + Console::toBytes(label->toString()));
+    if (label) {
+        P::printFixed(" ");
+        P::printFixed(Console::toBytes(label->toString()));
+    }
 }
 
 void BreakNode::printPrec(int) {
     P::printFixed("break");
-    if (label) P::printFixed(" " + Console::toBytes(label->toString()));
+    if (label) {
+        P::printFixed(" ");
+        P::printFixed(Console::toBytes(label->toString()));
+    }
 }
 
 void IfNode::printPrec(int prec) {
