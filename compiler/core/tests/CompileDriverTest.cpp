@@ -9,7 +9,9 @@
 
 #include "ClassSymbol.h"
 #include "CompileDriver.h"
+#include "Console.h"
 #include "FileEntry.h"
+#include "HostSystem.h"
 #include "Name.h"
 #include "RecompileFault.h"
 #include "Scope.h"
@@ -103,6 +105,25 @@ TEST_F(CompileDriverTest, AnEmptyClassPathGivesOneInitialisationErrorForAllSourc
     driver.compile({source("One.java", "")}, std::make_shared<StoreBase>(), &again);
     EXPECT_TRUE(again.marks.empty());
     EXPECT_TRUE(CompilerWorld::context().built);
+}
+
+TEST_F(CompileDriverTest, PrintSearchShowsEveryClassFileProbe) {
+    std::string out;
+    Console::captureOutput(&out);
+    CompilerWorld::context().options.printSearch = true;
+    compile({source("Search.java", "")});
+    Console::captureOutput(nullptr);
+    const std::string sep(1, HostSystem::fileSeparator);
+    std::string zip = CompilerWorld::context().classPath[0]->toString();
+    // The predefined environment's first class, then one line per class-path entry tried.
+    EXPECT_EQ(out.rfind("looking for java" + sep + "lang" + sep + "Object.class\n in " + zip +
+                            "\nlooking for ",
+                        0),
+              0u)
+        << out;
+    EXPECT_NE(out.find("looking for java" + sep + "lang" + sep + "RuntimeException.class\n"),
+              std::string::npos);
+    EXPECT_TRUE(reporter.marks.empty());
 }
 
 TEST_F(CompileDriverTest, CompileOnDemandBeforeTheEnvironmentIsBuiltIsRefused) {
