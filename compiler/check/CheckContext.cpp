@@ -2,29 +2,12 @@
 #include "CheckContext.h"
 
 #include "ClassDeclNode.h"
+#include "CompilationUnitNode.h"
 #include "Scope.h"
 #include "Symbol.h"
 #include "TreeTags.h"
 
-#if __has_include("CompilationUnitNode.h")
-#include "CompilationUnitNode.h"
-#define KAVO_HAVE_UNIT_NODE 1
-#endif
-
 namespace kavo {
-
-namespace {
-
-CompilationUnitNode* asUnit(TreeNode* tree) {
-#ifdef KAVO_HAVE_UNIT_NODE
-    return static_cast<CompilationUnitNode*>(tree);
-#else
-    // The unit node derives from TreeNode alone, so both pointers are the same address.
-    return reinterpret_cast<CompilationUnitNode*>(tree);
-#endif
-}
-
-}  // namespace
 
 void CheckContext::init(TreeNode* unitTree, Symbol* scopeOwner) {
     outer = nullptr;
@@ -33,7 +16,9 @@ void CheckContext::init(TreeNode* unitTree, Symbol* scopeOwner) {
     method = nullptr;
     classDecl = nullptr;
     tree = unitTree;
-    unit = unitTree && unitTree->tag == TreeTags::kCompilationUnit ? asUnit(unitTree) : nullptr;
+    unit = unitTree && unitTree->tag == TreeTags::kCompilationUnit
+               ? static_cast<CompilationUnitNode*>(unitTree)
+               : nullptr;
     scope = new Scope(nullptr, scopeOwner);
     thrown = nullptr;
     isStatic = false;
