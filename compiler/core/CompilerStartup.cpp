@@ -41,7 +41,7 @@ void CompilerStartup::initStatics() {
     ClassFileManager::initClass();
     static ClassFileManager manager;
     CompilerContext::instance().classFileManager = &manager;
-    // Name resolution's shared not-found failures.
+    // Name resolution's shared lookup failures.
     NameResolver::initStatics();
     // The command line's own statics.
     CompilerMain::initStatics();
