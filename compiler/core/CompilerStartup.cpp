@@ -2,10 +2,12 @@
 #include "CompilerStartup.h"
 
 #include "ClassFileManager.h"
+#include "CodeGenState.h"
 #include "CompilerContext.h"
 #include "CompilerMain.h"
 #include "CompilerUtil.h"
 #include "Console.h"
+#include "GenOperand.h"
 #include "MessageCatalog.h"
 #include "MethodSymbol.h"
 #include "Name.h"
@@ -40,6 +42,10 @@ void CompilerStartup::initStatics() {
     ClassFileManager::initClass();
     static ClassFileManager manager;
     CompilerContext::instance().classFileManager = &manager;
+    // Code generation: the stack-effect table, then the shared operand items and the trees'
+    // load and drop hooks.
+    CodeGenState::initClass();
+    GenOperand::initClass();
     // The command line's own statics.
     CompilerMain::initStatics();
 }
