@@ -56,7 +56,6 @@ Type* ReturnNode::attr(CheckContext* env, int, Type* expected) {
 
 GenOperand* ReturnNode::gen(CodeGenState* state) {
     CodeGenState::beginStatement(position);
-    target->checkFinalFieldsAssigned();
     if (expr == nullptr) {
         genExits();
         CodeGenState::emitOp(kReturn);

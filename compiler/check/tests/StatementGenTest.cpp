@@ -93,7 +93,16 @@ class CondExpr : public TreeNode {
     }
 };
 
-constexpr int kEq = 159, kNe = 160, kLt = 161, kGt = 163;
+// An int constant as an expression.
+class IntLit : public TreeNode {
+  public:
+    IntLit(int line, int v) : TreeNode(pos(line), TreeTags::kIntLiteral) {
+        type = IntConstantType::of(TypeTags::kInt, v);
+    }
+    GenOperand* gen(CodeGenState*) override { return GenOperand::makeConstOperand(type); }
+};
+
+constexpr int kEq = 159, kLt = 161, kGt = 163;
 
 // if (cond) then
 class IfStmt : public TreeNode {
@@ -160,9 +169,15 @@ class StatementGenTest : public ::testing::Test {
   protected:
     void SetUp() override {
         CodeGenHarness::setUp();
-        CompilerContext::instance().options.debugInfo = false;
+        CompilerContext& context = CompilerContext::instance();
+        context.options.debugInfo = false;
+        savedThrowable_ = context.throwableType;
+        context.throwableType = CodeGenHarness::javaClass("java.lang", "Throwable")->type;
     }
-    void TearDown() override { GenOperand::releaseAll(); }
+    void TearDown() override {
+        GenOperand::releaseAll();
+        CompilerContext::instance().throwableType = savedThrowable_;
+    }
 
     static MethodSymbol* declareMain(TestClass& c) {
         return c.declare("main", {t("String[]")}, t("void"),
@@ -219,6 +234,8 @@ class StatementGenTest : public ::testing::Test {
         }
         return out;
     }
+
+    Type* savedThrowable_ = nullptr;
 
     static bool has(const TT& insns, const std::string& prefix) {
         for (const std::string& i : insns)
@@ -277,11 +294,7 @@ TEST_F(StatementGenTest, SwitchChoosesTableOrLookupAndFallsThrough) {
     auto caseOf = [](int line, TreeNode* label, std::vector<TreeNode*> stats) {
         return new CaseLabelNode(pos(line), label, std::move(stats));
     };
-    auto labelled = [](int v) {
-        auto* n = new TreeNode(0, TreeTags::kIntLiteral);
-        n->type = IntConstantType::of(TypeTags::kInt, v);
-        return n;
-    };
+    auto labelled = [](int v) { return new IntLit(0, v); };
     auto build = [&](const char* name, std::vector<std::pair<int, std::vector<int>>> spec,
                      std::vector<int> breaks) {
         MethodSymbol* m = c.declare(name, {t("int")}, t("void"), SymbolFlags::kStatic);
@@ -327,50 +340,47 @@ TEST_F(StatementGenTest, SwitchCostBoundaries) {
     struct Case {
         std::vector<int> values;
         const char* insn;
-    } cases[] = {{{1, 2, 3, 4, 5}, "tableswitch"},
-                 {{1, 2, 1000}, "lookupswitch"},
-                 {{0, 2, 4}, "tableswitch"},   // 18 against 18
-                 {{0, 2, 5}, "lookupswitch"},  // 19 against 18
+    } cases[] = {{{1, 2, 3, 4, 5}, "tableswitch"},  // 18 against 28
+                 {{1, 2, 1000}, "lookupswitch"},    // 1013 against 18
+                 {{0, 2, 4}, "tableswitch"},        // 18 against 18
+                 {{0, 2, 5}, "lookupswitch"},       // 19 against 18
                  {{-2147483647 - 1, 2147483647}, "lookupswitch"}};
+    TestClass c("Costs");
+    std::vector<std::pair<MethodSymbol*, std::vector<int>>> calls;
+    std::string expected;
     int n = 0;
     for (const Case& k : cases) {
-        const std::string name = "Cost" + std::to_string(n++);
-        TestClass c(name.c_str());
-        MethodSymbol* m = c.declare("m", {t("int")}, t("void"), SymbolFlags::kStatic);
+        const std::string name = "m" + std::to_string(n++);
+        MethodSymbol* m = c.declare(name.c_str(), {t("int")}, t("void"), SymbolFlags::kStatic);
         auto params = c.begin(m);
-        std::vector<CaseLabelNode*> labels;
+        auto* sw = new SwitchNode(pos(2), new VarExpr(params[0]), {});
         for (int v : k.values) {
-            auto* l = new TreeNode(0, TreeTags::kIntLiteral);
-            l->type = IntConstantType::of(TypeTags::kInt, v);
-            auto* cl = new CaseLabelNode(pos(3), l, {print(3, v)});
+            auto* b = new BreakNode(pos(3), nullptr);
+            b->target = sw;
+            auto* cl = new CaseLabelNode(pos(3), new IntLit(3, v), {print(3, v), b});
             cl->value = v;
-            labels.push_back(cl);
+            sw->cases.push_back(cl);
         }
-        genMethod(c, new SwitchNode(pos(2), new VarExpr(params[0]), labels));
-        emitMain(c, {{m, {k.values.front(), k.values.back(), 3}}});
-        JdkCheck* jdk = nullptr;
-        const std::string out = run(name.c_str(), c, &jdk);
-        std::string expected =
-            std::to_string(k.values.front()) + "\n" + std::to_string(k.values.back()) + "\n";
-        for (int v : k.values)
-            if (v == 3) expected += "3\n";
-        EXPECT_EQ(out, expected) << name;
-        EXPECT_TRUE(has(jdk->instructions("m"), k.insn)) << name;
-        delete jdk;
+        genMethod(c, sw);
+        calls.push_back({m, {k.values.front(), k.values.back(), 3}});
+        expected += std::to_string(k.values.front()) + "\n" + std::to_string(k.values.back()) +
+                    "\n" +
+                    (std::find(k.values.begin(), k.values.end(), 3) != k.values.end() ? "3\n" : "");
     }
-
     // A switch with only a default: the selector is dropped, no instruction.
-    TestClass c("OnlyDefault");
-    MethodSymbol* m = c.declare("m", {t("int")}, t("void"), SymbolFlags::kStatic);
-    auto params = c.begin(m);
-    auto* sw = new SwitchNode(pos(2), new VarExpr(params[0]),
-                              {new CaseLabelNode(pos(3), nullptr, {print(3, 7)})});
-    genMethod(c, sw);
-    emitMain(c, {{m, {1}}});
+    MethodSymbol* only = c.declare("only", {t("int")}, t("void"), SymbolFlags::kStatic);
+    auto params = c.begin(only);
+    genMethod(c, new SwitchNode(pos(2), new VarExpr(params[0]),
+                                {new CaseLabelNode(pos(3), nullptr, {print(3, 7)})}));
+    calls.push_back({only, {1}});
+    expected += "7\n";
+    emitMain(c, calls);
     JdkCheck* jdk = nullptr;
-    EXPECT_EQ(run("OnlyDefault", c, &jdk), "7\n");
-    EXPECT_FALSE(has(jdk->instructions("m"), "tableswitch"));
-    EXPECT_FALSE(has(jdk->instructions("m"), "lookupswitch"));
+    EXPECT_EQ(run("Costs", c, &jdk), expected);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(has(jdk->instructions("m" + std::to_string(i)), cases[i].insn)) << i;
+    const TT onlyInsns = jdk->instructions("only");
+    EXPECT_FALSE(has(onlyInsns, "tableswitch") || has(onlyInsns, "lookupswitch"));
     delete jdk;
 }
 
@@ -386,9 +396,7 @@ TEST_F(StatementGenTest, ReturnsAndBreaksRunFinalizersInnermostFirst) {
     auto params = c.begin(f);
     MethodDeclNode* fDecl = declOf(f);
     auto retConst = [&](int line, int v) {
-        auto* l = new TreeNode(pos(line), TreeTags::kIntLiteral);
-        l->type = IntConstantType::of(TypeTags::kInt, v);
-        auto* r = new ReturnNode(pos(line), l);
+        auto* r = new ReturnNode(pos(line), new IntLit(line, v));
         r->target = fDecl;
         return r;
     };
@@ -439,9 +447,7 @@ TEST_F(StatementGenTest, FinalizerThatReturnsAndSynchronized) {
     TestClass c("Sync");
     MethodSymbol* h = c.declare("h", {}, t("int"), SymbolFlags::kStatic);
     c.begin(h);
-    auto* l = new TreeNode(pos(3), TreeTags::kIntLiteral);
-    l->type = IntConstantType::of(TypeTags::kInt, 11);
-    auto* ret = new ReturnNode(pos(3), l);
+    auto* ret = new ReturnNode(pos(3), new IntLit(3, 11));
     ret->target = declOf(h);
     genMethod(c, new Seq({new TryNode(pos(2), print(2, 9), {}, ret), print(4, 12)}));
     EXPECT_EQ(rec.reports, (TT{"550@4: statement not reachable"}));
@@ -450,17 +456,13 @@ TEST_F(StatementGenTest, FinalizerThatReturnsAndSynchronized) {
     MethodSymbol* k = c.declare("k", {t("int")}, t("int"), SymbolFlags::kStatic);
     auto params = c.begin(k);
     VariableSymbol* lock = c.local("lock", t("Object"));
-    auto* five = new TreeNode(pos(4), TreeTags::kIntLiteral);
-    five->type = IntConstantType::of(TypeTags::kInt, 5);
-    auto* r5 = new ReturnNode(pos(4), five);
+    auto* r5 = new ReturnNode(pos(4), new IntLit(4, 5));
     r5->target = declOf(k);
     auto* sync = new SynchronizedNode(pos(3), new VarExpr(lock),
                                       new Seq({new CodeStmt(3, [=] { printVar(params[0]); }),
                                                new IfStmt(cmp(4, params[0], kEq, 1), r5)}));
     r5->finallyCells = leaving({sync});
-    auto* six = new TreeNode(pos(5), TreeTags::kIntLiteral);
-    six->type = IntConstantType::of(TypeTags::kInt, 6);
-    auto* r6 = new ReturnNode(pos(5), six);
+    auto* r6 = new ReturnNode(pos(5), new IntLit(5, 6));
     r6->target = r5->target;
     genMethod(c, new Seq({new CodeStmt(2,
                                        [=] {
@@ -511,9 +513,7 @@ TEST_F(StatementGenTest, DefiniteAssignmentAcrossSwitchAndTry) {
         return new CodeStmt(line, [=] { setVar(v, 1); });
     };
     auto oneCase = [](int v, std::vector<TreeNode*> stats) {
-        auto* l = new TreeNode(0, TreeTags::kIntLiteral);
-        l->type = IntConstantType::of(TypeTags::kInt, v);
-        auto* k = new CaseLabelNode(0, l, std::move(stats));
+        auto* k = new CaseLabelNode(0, new IntLit(0, v), std::move(stats));
         k->value = v;
         return k;
     };
