@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "CompileDriver.h"
-#include "CompilerMessage.h"
 #include "Diagnostics.h"
 #include "FileEntry.h"
 #include "StoreBase.h"
@@ -24,18 +23,6 @@ namespace kavo::test {
 namespace {
 
 const std::string kErrorsDir = std::string(KAVO_TEST_DATA) + "/errors";
-
-// One diagnostic: "error 300 @ 4".
-struct Mark {
-    bool isError;
-    int number;
-    int line;
-
-    bool operator<(const Mark& o) const {
-        return std::tie(line, number, isError) < std::tie(o.line, o.number, o.isError);
-    }
-    bool operator==(const Mark& o) const = default;
-};
 
 std::string describe(const std::vector<Mark>& marks) {
     std::ostringstream out;
@@ -61,33 +48,6 @@ std::vector<Mark> expectedMarks(const std::string& path) {
     std::sort(marks.begin(), marks.end());
     return marks;
 }
-
-// Records every diagnostic with its message number and line.
-class RecordingReporter : public IErrorReporter {
-  public:
-    std::vector<Mark> marks;
-    std::string printed;
-
-    void print(std::string_view text) override { printed += text; }
-    void println(std::string_view text) override {
-        printed += text;
-        printed += '\n';
-    }
-    void error(const StoreRef&, int32_t position, const CompilerMessage& message) override {
-        marks.push_back({true, message.getNumber(), position >> 10});
-        ++errors;
-    }
-    void warning(const StoreRef&, int32_t position, const CompilerMessage& message) override {
-        marks.push_back({false, message.getNumber(), position >> 10});
-        ++warnings;
-    }
-    int32_t errorCount() override { return errors; }
-    int32_t warningCount() override { return warnings; }
-
-  private:
-    int32_t errors = 0;
-    int32_t warnings = 0;
-};
 
 std::vector<std::string> fixtureNames() {
     std::vector<std::string> names;

@@ -149,9 +149,9 @@ TEST_F(OptionWalk, NativeNeedsTheRuntimeClass) {
     EXPECT_EQ(CompilerMain::main(withLibrary({"-native", "-quiet", "Walk.java"})),
               CompilerMain::kErrorStatus);
     EXPECT_TRUE(CompilerContext::instance().options.native);
-    EXPECT_EQ(out,
-              "error #750: initialization error: file tessaly/bin/runtime.class not found\n"
-              "1 error\n");
+    const std::string sep(1, HostSystem::fileSeparator);
+    EXPECT_EQ(out, "error #750: initialization error: file tessaly" + sep + "bin" + sep +
+                       "runtime.class not found\n1 error\n");
 }
 
 TEST_F(OptionWalk, EncodingNullGivesNoneAndALaterOptionWins) {

@@ -4,11 +4,13 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ClassFileManager.h"
 #include "CompilationUnitNode.h"
 #include "CompilerContext.h"
+#include "CompilerMessage.h"
 #include "Diagnostics.h"
 #include "StoreView.h"
 #include "TypeEnvironment.h"
@@ -19,6 +21,48 @@
 #endif
 
 namespace kavo::test {
+
+// One reported diagnostic: error or warning, message number, line.
+struct Mark {
+    bool isError;
+    int number;
+    int line;
+
+    bool operator<(const Mark& o) const {
+        return std::tie(line, number, isError) < std::tie(o.line, o.number, o.isError);
+    }
+    bool operator==(const Mark& o) const = default;
+};
+
+// Records every diagnostic with its message number, line and text.
+class RecordingReporter : public IErrorReporter {
+  public:
+    std::vector<Mark> marks;
+    std::vector<std::u16string> texts;
+    std::string printed;
+
+    void print(std::string_view text) override { printed += text; }
+    void println(std::string_view text) override {
+        printed += text;
+        printed += '\n';
+    }
+    void error(const StoreRef&, int32_t position, const CompilerMessage& message) override {
+        marks.push_back({true, message.getNumber(), position >> 10});
+        texts.push_back(message.getText());
+        ++errors;
+    }
+    void warning(const StoreRef&, int32_t position, const CompilerMessage& message) override {
+        marks.push_back({false, message.getNumber(), position >> 10});
+        texts.push_back(message.getText());
+        ++warnings;
+    }
+    int32_t errorCount() override { return errors; }
+    int32_t warningCount() override { return warnings; }
+
+  private:
+    int32_t errors = 0;
+    int32_t warnings = 0;
+};
 
 class CompilerWorld {
   public:
