@@ -9,6 +9,7 @@ class OperatorSymbol;
 
 class AssignNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* lhs;                          // the target
     TreeNode* rhs;                          // the value
     OperatorSymbol* operatorSym = nullptr;  // compound forms only, resolved by attribution

@@ -7,6 +7,7 @@ namespace kavo {
 
 class IfNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* cond;
     TreeNode* thenPart;
     TreeNode* elsePart;  // none for an if statement without else

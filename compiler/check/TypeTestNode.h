@@ -7,6 +7,7 @@ namespace kavo {
 
 class TypeTestNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* expr;   // the tested or converted expression
     TreeNode* clazz;  // the type tree
 

@@ -9,6 +9,7 @@ class OperatorSymbol;
 
 class UnaryOpNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* operand;
     OperatorSymbol* operatorSym = nullptr;  // resolved by attribution
 

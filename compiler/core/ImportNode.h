@@ -7,6 +7,7 @@ namespace kavo {
 
 class ImportNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* qualid;  // an identifier, a selection, or an erroneous tree
 
     ImportNode(int position, TreeNode* qualid)
