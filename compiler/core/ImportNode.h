@@ -12,6 +12,14 @@ class ImportNode : public TreeNode {
 
     ImportNode(int position, TreeNode* qualid)
         : TreeNode(position, TreeTags::kImport), qualid(qualid) {}
+
+    // Enters the imported class, package classes or member classes into the unit's import
+    // scopes (env is the unit's environment).
+    void complete(CheckContext* env) override;
+    // Nothing; answers the expected type.
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    // Nothing; answers the shared empty operand item.
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo
