@@ -10,9 +10,9 @@ class OperatorSymbol;
 class AssignNode : public TreeNode {
   public:
     void printPrec(int precedence) override;  // NodePrinting.cpp
-    TreeNode* lhs;                          // the target
-    TreeNode* rhs;                          // the value
-    OperatorSymbol* operatorSym = nullptr;  // compound forms only, resolved by attribution
+    TreeNode* lhs;                            // the target
+    TreeNode* rhs;                            // the value
+    OperatorSymbol* operatorSym = nullptr;    // compound forms only, resolved by attribution
 
     AssignNode(int position, int tag, TreeNode* lhs, TreeNode* rhs)
         : TreeNode(position, tag), lhs(lhs), rhs(rhs) {}
@@ -21,6 +21,9 @@ class AssignNode : public TreeNode {
         : AssignNode(position, tag, lhs, rhs) {
         this->type = type;
     }
+
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo
