@@ -31,7 +31,13 @@ Type* ArrayInitNode::attr(CheckContext* env, int kinds, Type* expected) {
         Type* t = e->attr(env, KindBits::kAnyValue, element);
         merged = NameResolver::commonType(e->position, merged, t);
     }
-    if (element->tag == TypeTags::kAnything) element = merged;
+    if (element->tag == TypeTags::kAnything) {
+        // Elements are stored as values of their basic or class type, never as constants.
+        element = merged;
+        if (element->isPrimitive())
+            element = element->tag == TypeTags::kClass ? context().stringType
+                                                       : TypeEnvironment::typeByTag[element->tag];
+    }
     if (isErroneous(element) || element->tag == TypeTags::kAnything) return type;
     type = NameResolver::checkType(position, ArrayType::of(element), expected);
     return type;

@@ -107,7 +107,7 @@ TEST_F(ExprGenTest, NewArrayChoosesTheInstructionByElementAndDimensions) {
                          "arraylength",
                          "iconst_3",
                          "iconst_4",
-                         "multianewarray // class \"[[I\",  2",
+                         "multianewarray 2 // class \"[[I\"",
                          "iconst_0",
                          "aaload",
                          "arraylength",
@@ -120,7 +120,7 @@ TEST_F(ExprGenTest, NewArrayChoosesTheInstructionByElementAndDimensions) {
                          "iconst_1",
                          "iconst_2",
                          "iconst_3",
-                         "multianewarray // class \"[[[Z\",  3",
+                         "multianewarray 3 // class \"[[[Z\"",
                          "iconst_0",
                          "aaload",
                          "iconst_0",
@@ -128,7 +128,7 @@ TEST_F(ExprGenTest, NewArrayChoosesTheInstructionByElementAndDimensions) {
                          "arraylength",
                          "iconst_2",
                          "iconst_2",
-                         "multianewarray // class \"[[[I\",  2",
+                         "multianewarray 2 // class \"[[[I\"",
                          "iconst_0",
                          "aaload",
                          "arraylength"};
@@ -233,10 +233,10 @@ TEST_F(ExprGenTest, CallsConvertArgumentsAndExcludeDropsVoidCalls) {
     c.begin(main);
     // twice(20, 1) prints 41: the int 20 becomes a long, the int 1 a double.
     pr.println(TypeTags::kLong, [&] { call(twice, {intLit(20), intLit(1)})->genLoad(nullptr); });
-    call(shout, {intLit(5)})->genDrop(nullptr);
+    call(shout, {intLit(5)})->gen(nullptr)->drop(t("void"));
     // With the class excluded, the void call vanishes with its arguments; the other stays.
     CompilerContext::instance().options.excludeName = c.symbol->fullName();
-    call(shout, {call(twice, {intLit(1), intLit(1)})})->genDrop(nullptr);
+    call(shout, {call(twice, {intLit(1), intLit(1)})})->gen(nullptr)->drop(t("void"));
     pr.println(TypeTags::kLong, [&] { call(twice, {longLit(3), intLit(0)})->genLoad(nullptr); });
     CompilerContext::instance().options.excludeName = nullptr;
     CodeGenState::emitOp(177);
