@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "CheckContext.h"
 #include "ClassFileManager.h"
 #include "ClassFormatFault.h"
 #include "ClassNaming.h"
@@ -94,7 +95,7 @@ void CompilationUnitNode::enterClasses() {
     onDemandScope = new Scope(nullptr, packageSymbol);
     namedScope = new Scope(nullptr, packageSymbol);
     pendingUnits[sourceKey(source)] = this;
-    env = nullptr;  // the unit's checking environment joins with the check context
+    env = CheckContext::makeInit(this, packageSymbol);
     for (size_t i = first; i < defs.size(); ++i) defs[i]->enter(env);
 }
 
@@ -141,7 +142,8 @@ void CompilationUnitNode::importPackage(int position, Scope* scope, ClassSymbol*
         if (!manager().loadPackage(package))
             Diagnostics::warning(position, MessageCatalog::m704, packagePath(package));
         for (Symbol* e = package->members->elements(); e; e = e->nextInScope)
-            if (e->kind == SymbolKinds::kClass) importClass(scope, static_cast<ClassSymbol*>(e));
+            if (e->origin->kind == SymbolKinds::kClass)
+                importClass(scope, static_cast<ClassSymbol*>(e->origin));
     } catch (const IOFault& e) {
         Diagnostics::error(position, MessageCatalog::m702, package, e.what());
     }
@@ -149,7 +151,8 @@ void CompilationUnitNode::importPackage(int position, Scope* scope, ClassSymbol*
 
 void CompilationUnitNode::importMemberClasses(Scope* scope, ClassSymbol* c) {
     for (Symbol* e = c->members->elements(); e; e = e->nextInScope)
-        if (e->kind == SymbolKinds::kClass) importClass(scope, static_cast<ClassSymbol*>(e));
+        if (e->origin->kind == SymbolKinds::kClass)
+            importClass(scope, static_cast<ClassSymbol*>(e->origin));
 }
 
 Name* CompilationUnitNode::sourceKey(const StoreRef& source) {

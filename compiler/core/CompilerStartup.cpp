@@ -9,6 +9,7 @@
 #include "MessageCatalog.h"
 #include "MethodSymbol.h"
 #include "Name.h"
+#include "NameResolver.h"
 #include "Scope.h"
 #include "SlotObject.h"
 #include "SourceScanner.h"
@@ -40,6 +41,8 @@ void CompilerStartup::initStatics() {
     ClassFileManager::initClass();
     static ClassFileManager manager;
     CompilerContext::instance().classFileManager = &manager;
+    // Name resolution's shared lookup failures.
+    NameResolver::initStatics();
     // The command line's own statics.
     CompilerMain::initStatics();
 }

@@ -23,7 +23,7 @@ namespace {
 
 using test::CompilerWorld;
 using test::Mark;
-using test::RecordingReporter;
+using test::MarkingReporter;
 
 class CompileDriverTest : public ::testing::Test {
   protected:
@@ -49,7 +49,7 @@ class CompileDriverTest : public ::testing::Test {
 
     const std::string dir = "compile-driver-test";
     CompileDriver driver;
-    RecordingReporter reporter;
+    MarkingReporter reporter;
     std::unique_ptr<CompilerWorld> world;
 };
 
@@ -77,14 +77,14 @@ TEST_F(CompileDriverTest, SourceReadingFailuresGiveNoUnitAndTheOthersStillCompil
     EXPECT_EQ(results[0], nullptr);
     EXPECT_NE(results[1], nullptr);
 
-    RecordingReporter malformed;
+    MarkingReporter malformed;
     CompilerWorld::context().sourceEncoding = "UTF8";
     driver.compile({source("Bad.java", "class A { char c = '\xff'; }\n")},
                    std::make_shared<StoreBase>(), &malformed);
     ASSERT_EQ(malformed.marks.size(), 1u);
     EXPECT_EQ(malformed.marks[0].number, 112);
 
-    RecordingReporter unsupported;
+    MarkingReporter unsupported;
     CompilerWorld::context().sourceEncoding = "NoSuchEncoding";
     driver.compile({source("Ok2.java", "")}, std::make_shared<StoreBase>(), &unsupported);
     CompilerWorld::context().sourceEncoding.reset();
@@ -101,7 +101,7 @@ TEST_F(CompileDriverTest, AnEmptyClassPathGivesOneInitialisationErrorForAllSourc
     EXPECT_FALSE(CompilerWorld::context().built);
     // The next compile tries again and, with the library back, succeeds.
     driver.setClassPath(CompilerWorld::libraryPath());
-    RecordingReporter again;
+    MarkingReporter again;
     driver.compile({source("One.java", "")}, std::make_shared<StoreBase>(), &again);
     EXPECT_TRUE(again.marks.empty());
     EXPECT_TRUE(CompilerWorld::context().built);
@@ -133,6 +133,32 @@ TEST_F(CompileDriverTest, CompileOnDemandBeforeTheEnvironmentIsBuiltIsRefused) {
     ASSERT_EQ(reporter.marks.size(), 1u);
     EXPECT_EQ(reporter.marks[0].number, 750);
     EXPECT_EQ(Diagnostics::currentSource(), missing);
+}
+
+TEST_F(CompileDriverTest, AClassFoundOnlyAsSourceIsCompiledOnDemand) {
+    std::filesystem::create_directories(dir + "/od/p");
+    source("od/p/Good.java", "package p;\nclass Good {}\n");
+    source("od/p/Bad.java", "package p;\nclass Bad {\n");
+    std::vector<StoreRef> path = {StoreView::make(FileEntry::make(dir + "/od"))};
+    for (const StoreRef& e : CompilerWorld::libraryPath()) path.push_back(e);
+    driver.setClassPath(path);
+    Diagnostics::setReporter(&reporter);
+    CompilerWorld::context().buildEnvironment();
+    StoreRef before = Diagnostics::currentSource();
+    ClassFileManager& manager = *CompilerWorld::context().classFileManager;
+
+    // The source is parsed, declared and completed; the class-file search answers the
+    // placeholder and reads nothing.
+    ClassSymbol* good = manager.getClass(Name::intern(u"p.Good"));
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->fullName(), Name::intern(u"p.Good"));
+    EXPECT_TRUE(reporter.marks.empty());
+    EXPECT_EQ(Diagnostics::currentSource(), before);
+
+    // A source with errors ends the compile on demand with RecompileFault.
+    EXPECT_THROW(manager.getClass(Name::intern(u"p.Bad")), RecompileFault);
+    ASSERT_EQ(reporter.marks.size(), 1u);
+    EXPECT_EQ(reporter.marks[0].number, 200);
 }
 
 TEST_F(CompileDriverTest, CompletingAUnitTwiceDoesNothingTheSecondTime) {
