@@ -2,10 +2,12 @@
 #include "CompilerStartup.h"
 
 #include "ClassFileManager.h"
+#include "CodeGenState.h"
 #include "CompilerContext.h"
 #include "CompilerMain.h"
 #include "CompilerUtil.h"
 #include "Console.h"
+#include "GenOperand.h"
 #include "MessageCatalog.h"
 #include "MethodSymbol.h"
 #include "Name.h"
@@ -41,6 +43,10 @@ void CompilerStartup::initStatics() {
     ClassFileManager::initClass();
     static ClassFileManager manager;
     CompilerContext::instance().classFileManager = &manager;
+    // Code generation: the stack-effect table, then the shared operand items and the trees'
+    // load and drop hooks.
+    CodeGenState::initClass();
+    GenOperand::initClass();
     // Name resolution's shared lookup failures.
     NameResolver::initStatics();
     // The command line's own statics.
