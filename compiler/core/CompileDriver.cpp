@@ -5,14 +5,19 @@
 #include <string>
 
 #include "ByteArrayStore.h"
+#include "CheckContext.h"
 #include "ClassFileManager.h"
 #include "ClassSymbol.h"
 #include "CompilationUnitNode.h"
 #include "CompilerContext.h"
 #include "CompilerFault.h"
 #include "Console.h"
+#include "CountingDiagnostics.h"
 #include "DeclNode.h"
 #include "Diagnostics.h"
+#include "EvalDiagnostics.h"
+#include "EvalFault.h"
+#include "ExpressionCompiler.h"
 #include "IOFault.h"
 #include "ImportNode.h"
 #include "MessageCatalog.h"
@@ -21,10 +26,12 @@
 #include "RecompileFault.h"
 #include "Scope.h"
 #include "SourceParser.h"
+#include "SourcePosition.h"
 #include "SourceScanner.h"
 #include "StoreBase.h"
 #include "TextCodec.h"
 #include "TreeBuildingActions.h"
+#include "TreePositionFinder.h"
 #include "Type.h"
 #include "UnitRecord.h"
 
@@ -222,14 +229,37 @@ void CompileDriver::compileMissingClass(const StoreRef& source) {
     Diagnostics::setCurrentSource(savedSource);
 }
 
-TreeNode* CompileDriver::lineContext(const StoreRef&, int) {
-    // The statement finder of the debugger-expression compiler joins here.
-    throw CompilerFault("lineContext");
+CheckContext* CompileDriver::lineContext(const StoreRef& source, int line) {
+    if (!cachedSource || !cachedSource->equals(*source)) {
+        CompilationUnitNode* unit = parseSource(source);
+        if (unit) {
+            unit->enterClasses();
+            unit->enterMembers();
+            unit->check();
+        }
+        cachedSource = source;
+        cachedUnit = unit;
+    }
+    CheckContext* context =
+        cachedUnit ? ExpressionCompiler::findStatementAtLine(cachedUnit, nullptr, line) : nullptr;
+    if (!context) Diagnostics::error(SourcePosition::make(line, 1), MessageCatalog::m800);
+    return context;
 }
 
-Symbol* CompileDriver::compileForEvaluation(const StoreRef&, int) {
-    // Needs the debugger-expression compiler's reporter and position finder.
-    return nullptr;
+Symbol* CompileDriver::compileForEvaluation(const StoreRef& source, int position) {
+    static CountingDiagnostics* counting = nullptr;
+    delete counting;
+    counting = new CountingDiagnostics();
+    Diagnostics::setReporter(counting);
+    const int32_t before = counting->errorCount();
+    CompilerContext::instance().sourceClasses.clear();
+    CompilationUnitNode* unit = parseSource(source);
+    if (!unit) return nullptr;
+    unit->enterClasses();
+    makeQueues();
+    queueA->append(new UnitRecord(unit, false, counting->errorCount() == before));
+    runPhases(std::make_shared<StoreBase>(), nullptr);
+    return TreePositionFinder::findTreeAt(unit, position);
 }
 
 ClassSymbol* CompileDriver::loadClassWithPool(const std::string& name) {
@@ -247,10 +277,42 @@ ClassSymbol* CompileDriver::loadClassWithPool(const std::string& name) {
     return c->copy();
 }
 
-std::optional<std::string> CompileDriver::evaluateExpression(const std::string&, const std::string&,
-                                                             const std::string&, const StoreRef&,
-                                                             int, const StoreRef&) {
-    return std::string("not available");
+std::optional<std::string> CompileDriver::evaluateExpression(const std::string& supportPackage,
+                                                             const std::string& className,
+                                                             const std::string& expression,
+                                                             const StoreRef& source, int line,
+                                                             const StoreRef& output) {
+    static EvalDiagnostics reporter;
+    Options& options = CompilerContext::instance().options;
+    // Restores the evaluation flag and the current source on every way out.
+    struct Restore {
+        Options& options;
+        StoreRef saved;
+        ~Restore() {
+            options.evaluating = false;
+            Diagnostics::setCurrentSource(saved);
+        }
+    };
+    options.evaluating = true;
+    Diagnostics::setReporter(&reporter);
+    Restore restore{options, Diagnostics::setCurrentSource(source)};
+    try {
+        if (!ensureEnvironment()) return std::string("compiler initialization error");
+    } catch (const EvalFault&) {
+        return std::string("compiler initialization error");
+    }
+    try {
+        CheckContext* context = lineContext(source, line);
+        TreeNode* tree = parseExpression(expression);
+        std::vector<uint8_t> bytes =
+            ExpressionCompiler::compileExpression(supportPackage, className, tree, context);
+        if (!bytes.empty()) output->write(bytes);
+    } catch (const EvalFault& fault) {
+        return std::string(fault.what());
+    } catch (const IOFault& fault) {
+        return "error writing to outStream: " + std::string(fault.what());
+    }
+    return std::nullopt;
 }
 
 bool CompileDriver::isPending(const std::string& fullName) {

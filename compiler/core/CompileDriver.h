@@ -12,6 +12,7 @@
 
 namespace kavo {
 
+class CheckContext;
 class CompilationUnitNode;
 class TreeNode;
 class UnitRecord;
@@ -40,7 +41,7 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
     // declares and completes it; throws RecompileFault when that reports errors.
     void compileMissingClass(const StoreRef& source) override;
     // The statement context of a source line for debugger expressions (error 800 when none).
-    virtual TreeNode* lineContext(const StoreRef& source, int line);
+    virtual CheckContext* lineContext(const StoreRef& source, int line);
     Symbol* compileForEvaluation(const StoreRef& source, int position) override;
     ClassSymbol* loadClassWithPool(const std::string& name) override;
     std::optional<std::string> evaluateExpression(const std::string& supportPackage,
