@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ClassSymbol.h"
+#include "ConstantPoolBuilder.h"
 #include "CodeBuffer.h"
 #include "CompilerContext.h"
 #include "CompilerFault.h"
@@ -21,7 +22,11 @@ namespace kavo {
 
 CodeBuffer* CodeGenState::code = nullptr;
 ConstantPoolBuilder* CodeGenState::pool = nullptr;
-ConstantPoolPort CodeGenState::poolPort;
+// By default code generation fills the class's own ConstantPoolBuilder.
+ConstantPoolPort CodeGenState::poolPort{
+    [] { return new ConstantPoolBuilder(); },
+    [](ConstantPoolBuilder* pool, SlotObject* entry) { return pool->put(entry); },
+    [](ConstantPoolBuilder* pool, int32_t index, int32_t line) { pool->addReference(index, line); }};
 int32_t CodeGenState::stackEffect[203];
 int32_t CodeGenState::depth = 0;
 bool CodeGenState::alive = false;

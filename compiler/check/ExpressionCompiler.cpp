@@ -8,6 +8,7 @@
 #include "CheckContext.h"
 #include "ClassDeclNode.h"
 #include "CompilationUnitNode.h"
+#include "CompileDriver.h"
 #include "CompilerContext.h"
 #include "CompilerFault.h"
 #include "DoWhileNode.h"
@@ -31,6 +32,7 @@
 #include "SelectNode.h"
 #include "SwitchNode.h"
 #include "SynchronizedNode.h"
+#include "TreePositionFinder.h"
 #include "TryNode.h"
 #include "VarDeclNode.h"
 #include "VariableSymbol.h"
@@ -205,6 +207,22 @@ CheckContext* ExpressionCompiler::findStatementAtLine(TreeNode* tree, CheckConte
         default:
             return best;
     }
+}
+
+void ExpressionCompiler::initClass() {
+    // The driver passes the line's context through as an opaque tree pointer.
+    CompileDriver::findTreeAt = [](CompilationUnitNode* unit, int position) {
+        return TreePositionFinder::findTreeAt(unit, position);
+    };
+    CompileDriver::findStatementAtLine = [](CompilationUnitNode* unit, int line) {
+        return reinterpret_cast<TreeNode*>(findStatementAtLine(unit, nullptr, line));
+    };
+    CompileDriver::compileExpression =
+        [](const std::string& packageName, const std::string& className, TreeNode* expression,
+           TreeNode* context) -> std::optional<std::vector<uint8_t>> {
+        return compileExpression(packageName, className, expression,
+                                 reinterpret_cast<CheckContext*>(context));
+    };
 }
 
 void ExpressionCompiler::installOperands() {

@@ -35,6 +35,9 @@ class ExpressionCompiler {
     // A dotted text as an identifier under a chain of selections (position 0).
     static TreeNode* qualifiedName(const std::string& dotted);
 
+    // Installs the searches and the expression compiler in the compile driver's debugger
+    // services.
+    static void initClass();
     // Installs the evaluation-mode operands in GenOperand::evalPort.
     static void installOperands();
     // Returns the evaluation-mode operands to their pools.

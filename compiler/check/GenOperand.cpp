@@ -32,6 +32,7 @@ void GenOperand::initClass() {
         classQualifier_ = new ClassQualifierOperand();
     }
     TreeNode::loadItem = [](GenOperand* item, Type* type) { return item->load(type); };
+    TreeNode::dropItem = [](GenOperand* item, Type* type) { item->drop(type); };
 }
 
 void GenOperand::releaseAll() {

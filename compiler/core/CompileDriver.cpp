@@ -5,7 +5,6 @@
 #include <string>
 
 #include "ByteArrayStore.h"
-#include "CheckContext.h"
 #include "ClassFileManager.h"
 #include "ClassSymbol.h"
 #include "CompilationUnitNode.h"
@@ -17,7 +16,6 @@
 #include "Diagnostics.h"
 #include "EvalDiagnostics.h"
 #include "EvalFault.h"
-#include "ExpressionCompiler.h"
 #include "IOFault.h"
 #include "ImportNode.h"
 #include "MessageCatalog.h"
@@ -26,12 +24,10 @@
 #include "RecompileFault.h"
 #include "Scope.h"
 #include "SourceParser.h"
-#include "SourcePosition.h"
 #include "SourceScanner.h"
 #include "StoreBase.h"
 #include "TextCodec.h"
 #include "TreeBuildingActions.h"
-#include "TreePositionFinder.h"
 #include "Type.h"
 #include "UnitRecord.h"
 
@@ -39,6 +35,12 @@ namespace kavo {
 
 void (*CompileDriver::flattenUnit)(CompilationUnitNode* unit) = nullptr;
 void (*CompileDriver::lowerUnit)(CompilationUnitNode* unit) = nullptr;
+Symbol* (*CompileDriver::findTreeAt)(CompilationUnitNode*, int) = nullptr;
+TreeNode* (*CompileDriver::findStatementAtLine)(CompilationUnitNode*, int) = nullptr;
+std::optional<std::vector<uint8_t>> (*CompileDriver::compileExpression)(const std::string&,
+                                                                        const std::string&,
+                                                                        TreeNode*,
+                                                                        TreeNode*) = nullptr;
 
 namespace {
 
@@ -229,7 +231,7 @@ void CompileDriver::compileMissingClass(const StoreRef& source) {
     Diagnostics::setCurrentSource(savedSource);
 }
 
-CheckContext* CompileDriver::lineContext(const StoreRef& source, int line) {
+TreeNode* CompileDriver::lineContext(const StoreRef& source, int line) {
     if (!cachedSource || !cachedSource->equals(*source)) {
         CompilationUnitNode* unit = parseSource(source);
         if (unit) {
@@ -240,26 +242,24 @@ CheckContext* CompileDriver::lineContext(const StoreRef& source, int line) {
         cachedSource = source;
         cachedUnit = unit;
     }
-    CheckContext* context =
-        cachedUnit ? ExpressionCompiler::findStatementAtLine(cachedUnit, nullptr, line) : nullptr;
-    if (!context) Diagnostics::error(SourcePosition::make(line, 1), MessageCatalog::m800);
+    TreeNode* context =
+        cachedUnit && findStatementAtLine ? findStatementAtLine(cachedUnit, line) : nullptr;
+    if (!context) Diagnostics::error(line * 1024 + 1, MessageCatalog::m800);
     return context;
 }
 
 Symbol* CompileDriver::compileForEvaluation(const StoreRef& source, int position) {
-    static CountingDiagnostics* counting = nullptr;
-    delete counting;
-    counting = new CountingDiagnostics();
-    Diagnostics::setReporter(counting);
-    const int32_t before = counting->errorCount();
+    evaluationReporter = std::make_unique<CountingDiagnostics>();
+    Diagnostics::setReporter(evaluationReporter.get());
+    int32_t before = errorCount();
     CompilerContext::instance().sourceClasses.clear();
     CompilationUnitNode* unit = parseSource(source);
     if (!unit) return nullptr;
     unit->enterClasses();
     makeQueues();
-    queueA->append(new UnitRecord(unit, false, counting->errorCount() == before));
+    queueA->append(new UnitRecord(unit, false, errorCount() == before));
     runPhases(std::make_shared<StoreBase>(), nullptr);
-    return TreePositionFinder::findTreeAt(unit, position);
+    return findTreeAt ? findTreeAt(unit, position) : nullptr;
 }
 
 ClassSymbol* CompileDriver::loadClassWithPool(const std::string& name) {
@@ -282,9 +282,12 @@ std::optional<std::string> CompileDriver::evaluateExpression(const std::string& 
                                                              const std::string& expression,
                                                              const StoreRef& source, int line,
                                                              const StoreRef& output) {
-    static EvalDiagnostics reporter;
     Options& options = CompilerContext::instance().options;
-    // Restores the evaluation flag and the current source on every way out.
+    options.evaluating = true;
+    evaluationReporter = std::make_unique<EvalDiagnostics>();
+    Diagnostics::setReporter(evaluationReporter.get());
+    // The evaluation flag and the current source are restored however the evaluation ends,
+    // also when an internal fault passes through.
     struct Restore {
         Options& options;
         StoreRef saved;
@@ -292,27 +295,31 @@ std::optional<std::string> CompileDriver::evaluateExpression(const std::string& 
             options.evaluating = false;
             Diagnostics::setCurrentSource(saved);
         }
-    };
-    options.evaluating = true;
-    Diagnostics::setReporter(&reporter);
-    Restore restore{options, Diagnostics::setCurrentSource(source)};
+    } restore{options, Diagnostics::setCurrentSource(source)};
+    std::optional<std::string> result;
+    // This reporter throws on every error, the initialisation error included.
+    bool ready = false;
     try {
-        if (!ensureEnvironment()) return std::string("compiler initialization error");
+        ready = ensureEnvironment();
     } catch (const EvalFault&) {
-        return std::string("compiler initialization error");
     }
-    try {
-        CheckContext* context = lineContext(source, line);
-        TreeNode* tree = parseExpression(expression);
-        std::vector<uint8_t> bytes =
-            ExpressionCompiler::compileExpression(supportPackage, className, tree, context);
-        if (!bytes.empty()) output->write(bytes);
-    } catch (const EvalFault& fault) {
-        return std::string(fault.what());
-    } catch (const IOFault& fault) {
-        return "error writing to outStream: " + std::string(fault.what());
+    if (!ready) {
+        result = "compiler initialization error";
+    } else if (!compileExpression) {
+        result = "not available";
+    } else {
+        try {
+            TreeNode* context = lineContext(source, line);
+            TreeNode* tree = parseExpression(expression);
+            auto bytes = compileExpression(supportPackage, className, tree, context);
+            if (bytes) output->write(*bytes);
+        } catch (const EvalFault& e) {
+            result = e.what();
+        } catch (const IOFault& e) {
+            result = std::string("error writing to outStream: ") + e.what();
+        }
     }
-    return std::nullopt;
+    return result;
 }
 
 bool CompileDriver::isPending(const std::string& fullName) {

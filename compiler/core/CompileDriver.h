@@ -3,8 +3,11 @@
 // code); compiles missing classes on demand and serves a host as ICompilerService.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ICompilerService.h"
 #include "IMissingClassCompiler.h"
@@ -12,7 +15,6 @@
 
 namespace kavo {
 
-class CheckContext;
 class CompilationUnitNode;
 class TreeNode;
 class UnitRecord;
@@ -41,7 +43,7 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
     // declares and completes it; throws RecompileFault when that reports errors.
     void compileMissingClass(const StoreRef& source) override;
     // The statement context of a source line for debugger expressions (error 800 when none).
-    virtual CheckContext* lineContext(const StoreRef& source, int line);
+    virtual TreeNode* lineContext(const StoreRef& source, int line);
     Symbol* compileForEvaluation(const StoreRef& source, int position) override;
     ClassSymbol* loadClassWithPool(const std::string& name) override;
     std::optional<std::string> evaluateExpression(const std::string& supportPackage,
@@ -75,6 +77,14 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
     // lowering of a generated unit; installed at start-up by the phases that provide them.
     static void (*flattenUnit)(CompilationUnitNode* unit);
     static void (*lowerUnit)(CompilationUnitNode* unit);
+    // The debugger-expression compiler's operations, installed at start-up by that compiler:
+    // the symbol named at a packed position of a checked unit, the statement context of a
+    // line, and the class file of an expression in such a context (none after errors).
+    static Symbol* (*findTreeAt)(CompilationUnitNode* unit, int position);
+    static TreeNode* (*findStatementAtLine)(CompilationUnitNode* unit, int line);
+    static std::optional<std::vector<uint8_t>> (*compileExpression)(
+        const std::string& supportPackage, const std::string& className, TreeNode* expression,
+        TreeNode* context);
 
   private:
     std::unique_ptr<QueueList> queueA;
@@ -85,6 +95,8 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
     bool insideComplete = false;
     CompilationUnitNode* cachedUnit = nullptr;
     StoreRef cachedSource;
+    // The reporters of the two debugger services, kept while installed in Diagnostics.
+    std::unique_ptr<IErrorReporter> evaluationReporter;
 
     void makeQueues();
 };

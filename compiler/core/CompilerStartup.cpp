@@ -2,10 +2,13 @@
 #include "CompilerStartup.h"
 
 #include "ClassFileManager.h"
+#include "CodeGenState.h"
 #include "CompilerContext.h"
 #include "CompilerMain.h"
 #include "CompilerUtil.h"
 #include "Console.h"
+#include "ExpressionCompiler.h"
+#include "GenOperand.h"
 #include "MessageCatalog.h"
 #include "MethodSymbol.h"
 #include "Name.h"
@@ -41,6 +44,12 @@ void CompilerStartup::initStatics() {
     ClassFileManager::initClass();
     static ClassFileManager manager;
     CompilerContext::instance().classFileManager = &manager;
+    // Code generation: the stack-effect table, then the shared operand items and the trees'
+    // load and drop hooks.
+    CodeGenState::initClass();
+    GenOperand::initClass();
+    // The debugger services' searches and expression compiler.
+    ExpressionCompiler::initClass();
     // Name resolution's shared lookup failures.
     NameResolver::initStatics();
     // The command line's own statics.

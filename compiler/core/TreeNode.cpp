@@ -10,7 +10,7 @@ namespace kavo {
 
 int TreeNode::indentation = 0;
 GenOperand* (*TreeNode::loadItem)(GenOperand*, Type*) = nullptr;
-void (*TreeNode::dropItem)(GenOperand*) = nullptr;
+void (*TreeNode::dropItem)(GenOperand*, Type*) = nullptr;
 
 Type* TreeNode::attr(CheckContext*, int, Type*) {
     if (tag != TreeTags::kError) throw CompilerFault("attr");
@@ -31,7 +31,7 @@ GenOperand* TreeNode::genLoad(CodeGenState* state) {
 void TreeNode::genDrop(CodeGenState* state) {
     GenOperand* item = gen(state);
     if (!dropItem) throw CompilerFault("gen");
-    dropItem(item);
+    dropItem(item, type);
 }
 
 void TreeNode::print() {

@@ -53,7 +53,7 @@ class TreeNode : public SlotObject {
 
     // The code generator's load and drop of an operand item; installed at start-up.
     static GenOperand* (*loadItem)(GenOperand* item, Type* type);
-    static void (*dropItem)(GenOperand* item);
+    static void (*dropItem)(GenOperand* item, Type* type);
 
     // The shared erroneous tree (position 0, tag 0).
     static TreeNode* errorTree();
