@@ -33,10 +33,17 @@ namespace {
 // An entry as "kind full-name [lines]" ("-" for no lines).
 std::string describe(void* element) {
     auto* entry = static_cast<ScopeEntry*>(element);
-    std::string s = std::to_string(entry->getSymbol()->getKind()) + " " +
-                    entry->getSymbol()->getFullName()->str();
-    if (entry->getValue() == nullptr) return s + " -";
-    for (int32_t line : entry->getValue()->values()) s += " " + std::to_string(line);
+    std::string s = std::to_string(entry->getSymbol()->getKind());
+    s += ' ';
+    s += entry->getSymbol()->getFullName()->str();
+    if (entry->getValue() == nullptr) {
+        s += " -";
+        return s;
+    }
+    for (int32_t line : entry->getValue()->values()) {
+        s += ' ';
+        s += std::to_string(line);
+    }
     return s;
 }
 

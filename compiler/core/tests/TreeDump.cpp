@@ -141,7 +141,9 @@ class Dumper {
         } else if (auto* n = dynamic_cast<const SelectNode*>(t)) {
             open(".");
             part(n->selected);
-            out += " " + (t->tag == kError ? "<error>" : name(n->name)) + ")";
+            out += ' ';
+            out += t->tag == kError ? "<error>" : name(n->name);
+            out += ')';
         } else if (auto* n = dynamic_cast<const LiteralNode*>(t)) {
             literal(n);
         } else if (auto* n = dynamic_cast<const BinaryOpNode*>(t)) {
@@ -240,10 +242,14 @@ class Dumper {
                 out += JavaNumbers::doubleAscii(c->doubleValue()) + "D";
                 break;
             case kCharLiteral:
-                out += "'" + ascii(std::u16string(1, static_cast<char16_t>(c->intValue()))) + "'";
+                out += '\'';
+                out += ascii(std::u16string(1, static_cast<char16_t>(c->intValue())));
+                out += '\'';
                 break;
             default:
-                out += "\"" + ascii(c->stringValue()) + "\"";
+                out += '"';
+                out += ascii(c->stringValue());
+                out += '"';
         }
     }
 

@@ -1,0 +1,6 @@
+class StmtSyncTypeName {
+    void f() {
+        synchronized (String) { // error 361
+        }
+    }
+}

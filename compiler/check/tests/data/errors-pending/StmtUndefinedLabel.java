@@ -1,0 +1,7 @@
+class StmtUndefinedLabel {
+    void f() {
+        while (true) {
+            break nowhere; // error 400
+        }
+    }
+}

@@ -1,0 +1,5 @@
+class StmtUnreportedThrow {
+    void f() {
+        throw new Exception(); // error 360
+    }
+}
