@@ -11,6 +11,7 @@
 #include "BreakNode.h"
 #include "CaseLabelNode.h"
 #include "ClassDeclNode.h"
+#include "CompilationUnitNode.h"
 #include "Console.h"
 #include "ContinueNode.h"
 #include "DoWhileNode.h"
@@ -69,6 +70,13 @@ void printModifiers(int flags) {
 }  // namespace
 
 // Declarations.
+
+void CompilationUnitNode::printPrec(int) {
+    for (TreeNode* t : defs) {
+        t->print();
+        P::print("\n");
+    }
+}
 
 void ClassDeclNode::printPrec(int) {
     if (mods & SymbolFlags::kInterface) {

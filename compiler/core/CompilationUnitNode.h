@@ -17,6 +17,7 @@ class Scope;
 
 class CompilationUnitNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     // The top-level trees in source order: package clause, imports, type declarations.
     std::vector<TreeNode*> defs;
     StoreRef source;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CheckTestEnvironment.h"
+#include "CompilationUnitNode.h"
 #include "Console.h"
 #include "Diagnostics.h"
 #include "ErrorReporter.h"
@@ -43,12 +44,10 @@ class PrintRun {
         Console::captureOutput(nullptr);
         Diagnostics::setReporter(previous_);
     }
-    // Every top-level tree followed by a line end, as the compilation unit prints itself.
+    // The compilation unit: every top-level tree followed by a line end.
     std::string unit() {
-        for (TreeNode* t : TreeBuildingActions::takeTrees(parser_.parseCompilationUnit())) {
-            t->print();
-            Console::print("\n");
-        }
+        CompilationUnitNode unit(parser_.parseCompilationUnit(), nullptr);
+        unit.print();
         return finish();
     }
     std::string expression() {
