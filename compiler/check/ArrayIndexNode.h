@@ -13,6 +13,9 @@ class ArrayIndexNode : public TreeNode {
 
     ArrayIndexNode(int position, TreeNode* indexed, TreeNode* index)
         : TreeNode(position, TreeTags::kIndex), indexed(indexed), index(index) {}
+
+    Type* attr(CheckContext* env, int kinds, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

@@ -15,6 +15,9 @@ class ArrayInitNode : public TreeNode {
 
     ArrayInitNode(int position, std::vector<TreeNode*> elems, TreeNode* arrayType)
         : TreeNode(position, TreeTags::kArrayInit), elems(std::move(elems)), arrayType(arrayType) {}
+
+    Type* attr(CheckContext* env, int kinds, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

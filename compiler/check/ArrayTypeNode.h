@@ -12,6 +12,9 @@ class ArrayTypeNode : public TreeNode {
 
     ArrayTypeNode(int position, TreeNode* elemType)
         : TreeNode(position, TreeTags::kArrayType), elemType(elemType) {}
+
+    // A type only: generating it is the base class's failure.
+    Type* attr(CheckContext* env, int kinds, Type* expected) override;
 };
 
 }  // namespace kavo

@@ -22,8 +22,7 @@ void EvalDiagnostics::println(std::string_view text) {
 std::string EvalDiagnostics::errorText(const StoreRef& source, int32_t position,
                                        const CompilerMessage& message) {
     if (source && source->getName() == std::optional<std::string>(kExpressionSourceName)) {
-        return "error in expression (column = " +
-               std::to_string(SourcePosition::column(position)) +
+        return "error in expression (column = " + std::to_string(SourcePosition::column(position)) +
                "): " + Console::toBytes(message.getText());
     }
     return "cannot evaluate expression: error in source " +

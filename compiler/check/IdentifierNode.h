@@ -15,6 +15,15 @@ class IdentifierNode : public SymbolNode {
     IdentifierNode(int position, Name* name) : SymbolNode(position, TreeTags::kIdent, name) {}
     // An identifier already resolved: takes the symbol and its type.
     IdentifierNode(int position, Name* name, Symbol* sym);
+
+    Type* attr(CheckContext* env, int kinds, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
+
+    // The checks every use of a variable gets, by simple name or selected: the constant of a
+    // pending final, assignment to a final (350), the note of a constant read from another
+    // class, and a local read inside an inner class (480).
+    static void checkVariableUse(int position, CheckContext* env, Symbol* v, int kinds,
+                                 bool assignable);
 };
 
 }  // namespace kavo

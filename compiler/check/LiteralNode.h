@@ -11,6 +11,9 @@ class LiteralNode : public TreeNode {
     Type* value;  // the constant type holding the value
 
     LiteralNode(int position, int tag, Type* value) : TreeNode(position, tag), value(value) {}
+
+    Type* attr(CheckContext* env, int kinds, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

@@ -7,6 +7,9 @@
 
 namespace kavo {
 
+class MethodType;
+class Symbol;
+
 class MethodCallNode : public TreeNode {
   public:
     void printPrec(int precedence) override;  // NodePrinting.cpp
@@ -20,6 +23,19 @@ class MethodCallNode : public TreeNode {
         : MethodCallNode(position, method, std::move(args)) {
         this->type = type;
     }
+
+    Type* attr(CheckContext* env, int kinds, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
+
+    // A method type of the argument types with result "<anything>", taken from a free list;
+    // handed back with releaseCallType after the call's attribution.
+    static MethodType* callType(const std::vector<Type*>& argTypes);
+    static void releaseCallType(MethodType* t);
+    // Each argument generated, converted to its parameter type and loaded.
+    static void genArguments(Type* methodType, const std::vector<TreeNode*>& args,
+                             CodeGenState* state);
+    // The symbol a method tree (identifier, selection, this or super) stands for; none otherwise.
+    static Symbol* methodSymbol(TreeNode* method);
 };
 
 }  // namespace kavo

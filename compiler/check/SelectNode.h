@@ -18,6 +18,13 @@ class SelectNode : public SymbolNode {
 
     // The qualifier's name + "." + the name; none when the qualifier has no name.
     Name* denotedName() const override;
+
+    Type* attr(CheckContext* env, int kinds, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
+
+    // The tree that computes T.class: the wrapper's TYPE for a basic type, else
+    // java.lang.Class.forName of the dotted class-file name; the erroneous tree after an error.
+    static TreeNode* classLiteral(int position, Type* type);
 };
 
 }  // namespace kavo

@@ -16,6 +16,9 @@ class ThisSuperNode : public TreeNode {
 
     ThisSuperNode(int position, int tag, TreeNode* qualifier)
         : TreeNode(position, tag), qualifier(qualifier) {}
+
+    Type* attr(CheckContext* env, int kinds, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

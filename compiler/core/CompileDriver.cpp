@@ -286,7 +286,16 @@ std::optional<std::string> CompileDriver::evaluateExpression(const std::string& 
     options.evaluating = true;
     evaluationReporter = std::make_unique<EvalDiagnostics>();
     Diagnostics::setReporter(evaluationReporter.get());
-    StoreRef saved = Diagnostics::setCurrentSource(source);
+    // The evaluation flag and the current source are restored however the evaluation ends,
+    // also when an internal fault passes through.
+    struct Restore {
+        Options& options;
+        StoreRef saved;
+        ~Restore() {
+            options.evaluating = false;
+            Diagnostics::setCurrentSource(saved);
+        }
+    } restore{options, Diagnostics::setCurrentSource(source)};
     std::optional<std::string> result;
     // This reporter throws on every error, the initialisation error included.
     bool ready = false;
@@ -310,8 +319,6 @@ std::optional<std::string> CompileDriver::evaluateExpression(const std::string& 
             result = std::string("error writing to outStream: ") + e.what();
         }
     }
-    options.evaluating = false;
-    Diagnostics::setCurrentSource(saved);
     return result;
 }
 

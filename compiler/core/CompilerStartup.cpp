@@ -7,6 +7,7 @@
 #include "CompilerMain.h"
 #include "CompilerUtil.h"
 #include "Console.h"
+#include "ExpressionCompiler.h"
 #include "GenOperand.h"
 #include "MessageCatalog.h"
 #include "MethodSymbol.h"
@@ -47,6 +48,8 @@ void CompilerStartup::initStatics() {
     // load and drop hooks.
     CodeGenState::initClass();
     GenOperand::initClass();
+    // The debugger services' searches and expression compiler.
+    ExpressionCompiler::initClass();
     // Name resolution's shared lookup failures.
     NameResolver::initStatics();
     // The command line's own statics.

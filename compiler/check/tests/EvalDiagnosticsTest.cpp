@@ -26,7 +26,8 @@ TEST(EvalDiagnosticsTest, EvalDiagnosticsTextsNameTheExpressionOrTheSource) {
         d.error(expr, at(1, 7), m);
         FAIL() << "no EvalFault";
     } catch (const EvalFault& f) {
-        EXPECT_STREQ(f.what(), "error in expression (column = 7): not supported: remote method calls");
+        EXPECT_STREQ(f.what(),
+                     "error in expression (column = 7): not supported: remote method calls");
     }
     StoreRef source = FileEntry::make("Sample.java");
     CompilerMessage m800(800, u"not a valid line for an expression", u"");

@@ -1,0 +1,59 @@
+// ArrayInitNode: an array initializer, checked element by element and filled in order.
+#include "ArrayInitNode.h"
+
+#include "ArrayType.h"
+#include "CodeGenState.h"
+#include "ConstOperand.h"
+#include "ExprSupport.h"
+#include "NameResolver.h"
+#include "NewArrayNode.h"
+
+namespace kavo {
+
+using namespace expr;
+
+Type* ArrayInitNode::attr(CheckContext* env, int kinds, Type* expected) {
+    type = anyType();
+    if (!NameResolver::checkKinds(position, KindBits::kAnyValue, kinds)) return type;
+    Type* element;
+    if (arrayType) {
+        Type* t = arrayType->attr(env, KindBits::kClass, anythingType());
+        element = t->tag == TypeTags::kArray ? t->elementType() : anyType();
+    } else if (expected->tag == TypeTags::kArray) {
+        element = expected->elementType();
+    } else if (!isErroneous(expected)) {
+        element = anythingType();
+    } else {
+        element = anyType();
+    }
+    Type* merged = anythingType();
+    for (TreeNode* e : elems) {
+        Type* t = e->attr(env, KindBits::kAnyValue, element);
+        merged = NameResolver::commonType(e->position, merged, t);
+    }
+    if (element->tag == TypeTags::kAnything) {
+        // Elements are stored as values of their basic or class type, never as constants.
+        element = merged;
+        if (element->isPrimitive())
+            element = element->tag == TypeTags::kClass ? context().stringType
+                                                       : TypeEnvironment::typeByTag[element->tag];
+    }
+    if (isErroneous(element) || element->tag == TypeTags::kAnything) return type;
+    type = NameResolver::checkType(position, ArrayType::of(element), expected);
+    return type;
+}
+
+GenOperand* ArrayInitNode::gen(CodeGenState* state) {
+    Type* element = type->elementType();
+    ConstOperand::emitInt(static_cast<int32_t>(elems.size()));
+    NewArrayNode::makeNewArray(type, 1);
+    for (size_t i = 0; i < elems.size(); ++i) {
+        CodeGenState::emitOp(89);  // dup
+        ConstOperand::emitInt(static_cast<int32_t>(i));
+        genConverted(elems[i], element, state);
+        GenOperand::indexOperand()->store(element);
+    }
+    return GenOperand::stackOperand();
+}
+
+}  // namespace kavo

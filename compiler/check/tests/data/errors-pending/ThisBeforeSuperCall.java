@@ -1,0 +1,7 @@
+class ThisBeforeSuperCall {
+    ThisBeforeSuperCall(Object o) {
+    }
+    ThisBeforeSuperCall() {
+        this(this); // error 310
+    }
+}

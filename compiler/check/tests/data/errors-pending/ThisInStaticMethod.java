@@ -1,0 +1,6 @@
+class ThisInStaticMethod {
+    int x;
+    static int f() {
+        return this.x; // error 303
+    }
+}
