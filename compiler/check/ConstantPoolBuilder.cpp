@@ -1,11 +1,11 @@
 // ConstantPoolBuilder: entry indexes through the slot, appending, and per-entry line references.
 #include "ConstantPoolBuilder.h"
 
-#include <algorithm>
-
 #include "ClassSymbol.h"
+#include "Name.h"
 #include "PrimitiveType.h"
 #include "Scope.h"
+#include "SlotArray.h"
 #include "SlotObject.h"
 #include "Type.h"
 #include "TypeList.h"
@@ -46,11 +46,28 @@ int32_t ConstantPoolBuilder::put(SlotObject* e) {
 
 void ConstantPoolBuilder::addReference(int32_t index, int32_t line) {
     if (index <= 0 || index >= count) return;
-    if (references[index] == nullptr) references[index] = new std::vector<int32_t>;
-    references[index]->push_back(line);
+    if (references[index] == nullptr) references[index] = new SlotArray(entries[index]);
+    references[index]->add(line);
 }
 
-void ConstantPoolBuilder::creditType(SlotObject* entry, const std::vector<int32_t>* lines) {
+int32_t ConstantPoolBuilder::indexOf(SlotObject* e) const {
+    int32_t index = e->slot();
+    if (index > 0 && index < count && entries[index] == e) return index;
+    for (int32_t i = 1; i < count; i++)
+        if (entries[i] == e) return i;
+    return 0;
+}
+
+int32_t ConstantPoolBuilder::classEntryFor(ClassSymbol* c) {
+    Name* full = c->fullName();
+    for (Symbol* e = classScope->lookup(c->name); e->scope; e = e->nextSameName())
+        if (e->scope == classScope && e->origin->fullName() == full) return indexOf(e->origin);
+    int32_t index = put(c);
+    classScope->enter(c->copyFor(c->name));
+    return index;
+}
+
+void ConstantPoolBuilder::creditType(SlotObject* entry, const SlotArray* lines) {
     Type* t = dynamic_cast<Type*>(entry);
     if (t == nullptr || lines == nullptr) return;
     auto credit = [&](Type* mentioned, auto& self) -> void {
@@ -63,9 +80,9 @@ void ConstantPoolBuilder::creditType(SlotObject* entry, const std::vector<int32_
             return;
         }
         if (mentioned->tag != TypeTags::kClass || mentioned->isPrimitive()) return;
-        int32_t index = put(mentioned->typeSymbol);
-        if (references[index] == nullptr) references[index] = new std::vector<int32_t>;
-        references[index]->insert(references[index]->end(), lines->begin(), lines->end());
+        int32_t index = classEntryFor(mentioned->typeSymbol);
+        if (references[index] == nullptr) references[index] = new SlotArray(entries[index]);
+        references[index]->addAll(*lines);
     };
     if (t->tag == TypeTags::kArray || t->tag == TypeTags::kMethod) credit(t, credit);
 }
@@ -79,15 +96,13 @@ void ConstantPoolBuilder::buildReferences() {
     }
     int32_t typedEntries = count;
     for (int32_t i = 1; i < typedEntries; i++) {
-        std::vector<int32_t> lines = references[i] ? *references[i] : std::vector<int32_t>{};
-        creditType(entries[i], references[i] ? &lines : nullptr);
-    }
-    for (int32_t i = 1; i < count; i++) {
         if (references[i] == nullptr) continue;
-        std::sort(references[i]->begin(), references[i]->end());
-        references[i]->erase(std::unique(references[i]->begin(), references[i]->end()),
-                             references[i]->end());
+        SlotArray lines(nullptr, references[i]->length);
+        lines.addAll(*references[i]);
+        creditType(entries[i], &lines);
     }
+    for (int32_t i = 1; i < count; i++)
+        if (references[i] != nullptr) references[i]->sortUnique();
 }
 
 }  // namespace kavo

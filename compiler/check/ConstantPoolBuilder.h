@@ -8,7 +8,9 @@
 
 namespace kavo {
 
+class ClassSymbol;
 class Scope;
+class SlotArray;
 class SlotObject;
 
 // Entries are names, types, symbols and name-and-type entries, compared by identity; an entry
@@ -19,7 +21,7 @@ class ConstantPoolBuilder {
     int32_t count = 1;
     Scope* classScope = nullptr;
     std::vector<SlotObject*> entries;
-    std::vector<std::vector<int32_t>*> references;
+    std::vector<SlotArray*> references;  // per entry: the source lines that use it, or none
 
     ConstantPoolBuilder();
     // A kept pool over resolved entries (index 0 and second slots of longs/doubles hold null).
@@ -31,11 +33,17 @@ class ConstantPoolBuilder {
     // Notes a source line that uses entry `index`.
     virtual void addReference(int32_t index, int32_t line);
     // Enters every class entry into classScope, credits the lines of array and method types to
-    // the classes they mention, and sorts every list ascending without duplicates.
+    // the classes they mention, and sorts every list ascending without duplicates. Runs once.
     virtual void buildReferences();
 
+    // The index of an entry: its slot when that still names it, else a search; 0 when absent.
+    int32_t indexOf(SlotObject* e) const;
+
   private:
-    void creditType(SlotObject* type, const std::vector<int32_t>* lines);
+    void creditType(SlotObject* type, const SlotArray* lines);
+    // The class entry of c's full name (a read pool holds its own symbols for the classes it
+    // names), appended and entered into classScope when the pool has none.
+    int32_t classEntryFor(ClassSymbol* c);
 };
 
 }  // namespace kavo

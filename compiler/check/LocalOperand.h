@@ -17,7 +17,7 @@ class LocalOperand : public GenOperand {
     GenOperand* load(Type* type) override;
     void store(Type* type) override;
     // iinc by delta (one byte, or two after the wide prefix).
-    void increment(int32_t delta);
+    virtual void increment(int32_t delta);
 
     static OperandPool<LocalOperand> pool;
 };

@@ -1,9 +1,12 @@
 // ClassSymbol: classes and packages: full names, subclass tests, copies and referenced members.
 #include "ClassSymbol.h"
 
+#include "ClassEntryEnumerator.h"
 #include "ClassNaming.h"
 #include "CompilerContext.h"
+#include "ConstantPoolBuilder.h"
 #include "Enumerators.h"
+#include "FullNameEnumerator.h"
 #include "Name.h"
 #include "Scope.h"
 #include "Type.h"
@@ -55,6 +58,30 @@ Scope* ClassSymbol::getMembers() const {
 
 Enumeration* ClassSymbol::getMembersNamed(Name* n, int k) const {
     return members ? new ScopeNameEnumerator(members, n, k) : nullptr;
+}
+
+ConstantPoolBuilder* ClassSymbol::poolForView() const {
+    if (!constantPool) return nullptr;
+    auto* self = const_cast<ClassSymbol*>(this);
+    if (referenced) {
+        for (Symbol* e = referenced->elements(); e; e = e->nextInScope) {
+            constantPool->put(e->origin);
+            if (e->origin->owner) constantPool->put(e->origin->owner);
+        }
+        self->referenced = nullptr;
+    }
+    constantPool->buildReferences();
+    return constantPool;
+}
+
+Enumeration* ClassSymbol::getPoolClassEntries() const {
+    ConstantPoolBuilder* pool = poolForView();
+    return pool ? new ClassEntryEnumerator(pool) : nullptr;
+}
+
+Enumeration* ClassSymbol::getPoolEntries(int k, Name* full) const {
+    ConstantPoolBuilder* pool = poolForView();
+    return pool ? new FullNameEnumerator(pool, full, k) : nullptr;
 }
 
 ClassSymbol* ClassSymbol::copy() {

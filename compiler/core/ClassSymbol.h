@@ -36,6 +36,10 @@ class ClassSymbol : public Symbol {
     // A new scope over the same member entries (one walk consumes it).
     Scope* getMembers() const override;
     Enumeration* getMembersNamed(Name* name, int kind) const override;
+    // The kept pool's symbol entries, and its class entries of a kind and full name, each with
+    // its reference lines; none without a pool.
+    Enumeration* getPoolClassEntries() const override;
+    Enumeration* getPoolEntries(int kind, Name* fullName) const override;
 
     // Same flags, kind, name, type, owner, supertypes, members and source; takes over the
     // constant pool and the referenced-members scope.
@@ -50,6 +54,11 @@ class ClassSymbol : public Symbol {
     static ClassSymbol* newPackageSymbol(Name* name, Symbol* owner);
     // Flags 0, kind 0, no member scope.
     static ClassSymbol* copyClassSymbol(Name* name, Symbol* owner);
+
+  private:
+    // The pool readied for the view: every referenced member and its owner added (the
+    // referenced-members scope is dropped) and the reference lists built.
+    ConstantPoolBuilder* poolForView() const;
 };
 
 }  // namespace kavo

@@ -1,0 +1,79 @@
+// CheckContext: making unit environments and environments nested for inner trees.
+#include "CheckContext.h"
+
+#include "ClassDeclNode.h"
+#include "Scope.h"
+#include "Symbol.h"
+#include "TreeTags.h"
+
+#if __has_include("CompilationUnitNode.h")
+#include "CompilationUnitNode.h"
+#define KAVO_HAVE_UNIT_NODE 1
+#endif
+
+namespace kavo {
+
+namespace {
+
+CompilationUnitNode* asUnit(TreeNode* tree) {
+#ifdef KAVO_HAVE_UNIT_NODE
+    return static_cast<CompilationUnitNode*>(tree);
+#else
+    // The unit node derives from TreeNode alone, so both pointers are the same address.
+    return reinterpret_cast<CompilationUnitNode*>(tree);
+#endif
+}
+
+}  // namespace
+
+void CheckContext::init(TreeNode* unitTree, Symbol* scopeOwner) {
+    outer = nullptr;
+    outerClassEnv = nullptr;
+    decl = nullptr;
+    method = nullptr;
+    classDecl = nullptr;
+    tree = unitTree;
+    unit = unitTree && unitTree->tag == TreeTags::kCompilationUnit ? asUnit(unitTree) : nullptr;
+    scope = new Scope(nullptr, scopeOwner);
+    thrown = nullptr;
+    isStatic = false;
+    inCtorCall = false;
+    siteExempt = false;
+}
+
+void CheckContext::derive(CheckContext* outerEnv, TreeNode* newTree) {
+    *this = *outerEnv;
+    outer = outerEnv;
+    tree = newTree;
+}
+
+void CheckContext::deriveWithScope(CheckContext* outerEnv, TreeNode* newTree, Scope* newScope) {
+    derive(outerEnv, newTree);
+    scope = newScope;
+}
+
+bool CheckContext::isInterfaceBody() const {
+    return tree && tree->tag == TreeTags::kClassDecl &&
+           (static_cast<ClassDeclNode*>(tree)->mods & SymbolFlags::kInterface);
+}
+
+CheckContext* CheckContext::makeInit(TreeNode* unitTree, Symbol* scopeOwner) {
+    auto* env = new CheckContext();
+    env->init(unitTree, scopeOwner);
+    return env;
+}
+
+CheckContext* CheckContext::makeDerived(CheckContext* outerEnv, TreeNode* newTree) {
+    auto* env = new CheckContext();
+    env->derive(outerEnv, newTree);
+    return env;
+}
+
+CheckContext* CheckContext::makeDerivedWithScope(CheckContext* outerEnv, TreeNode* newTree,
+                                                 Scope* newScope) {
+    auto* env = new CheckContext();
+    env->deriveWithScope(outerEnv, newTree, newScope);
+    return env;
+}
+
+}  // namespace kavo
