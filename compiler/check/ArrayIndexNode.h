@@ -7,6 +7,7 @@ namespace kavo {
 
 class ArrayIndexNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* indexed;
     TreeNode* index;
 

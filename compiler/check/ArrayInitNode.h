@@ -9,6 +9,7 @@ namespace kavo {
 
 class ArrayInitNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     std::vector<TreeNode*> elems;
     TreeNode* arrayType;  // the type of new T[] {...}; none for a bare initializer
 

@@ -7,6 +7,7 @@ namespace kavo {
 
 class ArrayTypeNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* elemType;
 
     ArrayTypeNode(int position, TreeNode* elemType)

@@ -9,9 +9,10 @@ class OperatorSymbol;
 
 class AssignNode : public TreeNode {
   public:
-    TreeNode* lhs;                          // the target
-    TreeNode* rhs;                          // the value
-    OperatorSymbol* operatorSym = nullptr;  // compound forms only, resolved by attribution
+    void printPrec(int precedence) override;  // NodePrinting.cpp
+    TreeNode* lhs;                            // the target
+    TreeNode* rhs;                            // the value
+    OperatorSymbol* operatorSym = nullptr;    // compound forms only, resolved by attribution
 
     AssignNode(int position, int tag, TreeNode* lhs, TreeNode* rhs)
         : TreeNode(position, tag), lhs(lhs), rhs(rhs) {}
@@ -20,6 +21,9 @@ class AssignNode : public TreeNode {
         : AssignNode(position, tag, lhs, rhs) {
         this->type = type;
     }
+
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

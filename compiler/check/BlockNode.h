@@ -9,6 +9,7 @@ namespace kavo {
 
 class BlockNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     int endPos;                    // the closing brace, or the last statement's position
     std::vector<TreeNode*> stats;  // statements, or the members of a class body
     int flags = 0;                 // 8 marks a static initializer

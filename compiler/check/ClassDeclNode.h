@@ -13,6 +13,7 @@ class Scope;
 
 class ClassDeclNode : public DeclNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     CheckContext* env = nullptr;  // the class's environment, made by the enter step
     TreeNode* extending;          // the extends clause of a class, or none
     std::vector<TreeNode*>

@@ -7,6 +7,7 @@ namespace kavo {
 
 class ContinueNode : public JumpNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     Name* label;                 // or none
     TreeNode* target = nullptr;  // the loop continued, set by attribution
 

@@ -7,6 +7,7 @@ namespace kavo {
 
 class DoWhileNode : public BreakableNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* cond;
     TreeNode* body;
 

@@ -7,6 +7,7 @@ namespace kavo {
 
 class ExprStatementNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* expr;
     TreeNode* replacement = nullptr;  // set only by code that builds the statement
 

@@ -9,6 +9,7 @@ namespace kavo {
 
 class ForNode : public BreakableNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     std::vector<TreeNode*> init;  // variable declarations or expression statements
     TreeNode* cond;               // or none
     std::vector<TreeNode*> step;  // expression statements

@@ -9,6 +9,7 @@ class Symbol;
 
 class IdentifierNode : public SymbolNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     Symbol* sym = nullptr;  // found by attribution
 
     IdentifierNode(int position, Name* name) : SymbolNode(position, TreeTags::kIdent, name) {}

@@ -7,6 +7,7 @@ namespace kavo {
 
 class IfNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* cond;
     TreeNode* thenPart;
     TreeNode* elsePart;  // none for an if statement without else
@@ -19,6 +20,13 @@ class IfNode : public TreeNode {
         : IfNode(position, tag, cond, thenPart, elsePart) {
         this->type = type;
     }
+
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
+    // The type of a conditional expression with branches of these types (the language's rules:
+    // equal types, byte and short, an int constant that fits the other branch's byte, char or
+    // short, binary numeric promotion, else the common reference type).
+    static Type* conditionalType(int position, Type* thenType, Type* elseType);
 };
 
 }  // namespace kavo

@@ -7,6 +7,7 @@ namespace kavo {
 
 class LabelNode : public BreakableNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     Name* label;
     TreeNode* body;
 

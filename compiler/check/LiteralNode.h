@@ -7,6 +7,7 @@ namespace kavo {
 
 class LiteralNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     Type* value;  // the constant type holding the value
 
     LiteralNode(int position, int tag, Type* value) : TreeNode(position, tag), value(value) {}

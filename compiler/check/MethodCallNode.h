@@ -9,6 +9,7 @@ namespace kavo {
 
 class MethodCallNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* method;  // an identifier, a selection, or a this or super node
     std::vector<TreeNode*> args;
 

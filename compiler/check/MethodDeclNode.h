@@ -13,6 +13,7 @@ class VarDeclNode;
 
 class MethodDeclNode : public DeclNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     CheckContext* env = nullptr;  // the method's environment
     TreeNode* resultType;         // none for constructors and catch clauses
     std::vector<VarDeclNode*> params;

@@ -9,6 +9,7 @@ namespace kavo {
 
 class NewArrayNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* elemType;  // holds the trailing [] pairs as array types
     std::vector<TreeNode*> dims;
 

@@ -12,6 +12,7 @@ class Symbol;
 
 class NewInstanceNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* outer;  // the outer instance of outer.new, or none
     TreeNode* clazz;  // the class name tree
     std::vector<TreeNode*> args;

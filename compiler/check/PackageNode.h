@@ -7,6 +7,7 @@ namespace kavo {
 
 class PackageNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* qualid;  // the package name: an identifier or selections
 
     PackageNode(int position, TreeNode* qualid)

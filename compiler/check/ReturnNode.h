@@ -9,6 +9,7 @@ class MethodDeclNode;
 
 class ReturnNode : public JumpNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* expr;                    // or none
     MethodDeclNode* target = nullptr;  // the method returned from, set by attribution
 

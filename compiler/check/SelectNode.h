@@ -9,6 +9,7 @@ class Symbol;
 
 class SelectNode : public SymbolNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     Symbol* sym = nullptr;  // found by attribution
     TreeNode* selected;     // the qualifier
 

@@ -10,6 +10,7 @@ namespace kavo {
 
 class SwitchNode : public BreakableNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* selector;
     std::vector<CaseLabelNode*> cases;
 

@@ -7,6 +7,7 @@ namespace kavo {
 
 class SynchronizedNode : public TryNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* lock;
     int lockVar = -1;  // the lock variable's number, during generation
 

@@ -9,6 +9,7 @@ class Symbol;
 
 class ThisSuperNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     // A class name for Outer.this, or the outer instance of outer.super(...); none when plain.
     TreeNode* qualifier;
     Symbol* constructor = nullptr;  // when the node is the target of a constructor call

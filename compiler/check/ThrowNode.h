@@ -7,6 +7,7 @@ namespace kavo {
 
 class ThrowNode : public JumpNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* expr;
     CheckContext* env = nullptr;
 

@@ -13,6 +13,7 @@ class MethodDeclNode;
 
 class TryNode : public TreeNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* body;
     std::vector<MethodDeclNode*> catchers;  // catch clauses (tag 66)
     TreeNode* finalizer;                    // or none

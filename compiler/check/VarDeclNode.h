@@ -7,6 +7,7 @@ namespace kavo {
 
 class VarDeclNode : public DeclNode {
   public:
+    void printPrec(int precedence) override;  // NodePrinting.cpp
     CheckContext* env = nullptr;  // the environment given to the complete step
     TreeNode* varType;            // the type tree, with the declarator's array levels
     TreeNode* init;               // the initialiser, or none

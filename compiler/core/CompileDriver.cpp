@@ -1,19 +1,275 @@
-// CompileDriver: installs the reporter and owns the context's class path and source root.
+// CompileDriver: the phase loop over the four queues, compile on demand and the compile service.
 #include "CompileDriver.h"
 
+#include <chrono>
+#include <string>
+
+#include "ByteArrayStore.h"
+#include "ClassFileManager.h"
+#include "ClassSymbol.h"
+#include "CompilationUnitNode.h"
 #include "CompilerContext.h"
+#include "CompilerFault.h"
+#include "Console.h"
+#include "DeclNode.h"
 #include "Diagnostics.h"
+#include "IOFault.h"
+#include "ImportNode.h"
+#include "MessageCatalog.h"
+#include "Name.h"
+#include "ObjectBuffer.h"
+#include "RecompileFault.h"
+#include "Scope.h"
+#include "SourceParser.h"
+#include "SourceScanner.h"
+#include "StoreBase.h"
+#include "TextCodec.h"
+#include "TreeBuildingActions.h"
+#include "Type.h"
+#include "UnitRecord.h"
 
 namespace kavo {
 
+void (*CompileDriver::flattenUnit)(CompilationUnitNode* unit) = nullptr;
+void (*CompileDriver::lowerUnit)(CompilationUnitNode* unit) = nullptr;
+
+namespace {
+
+int32_t errorCount() {
+    IErrorReporter* reporter = Diagnostics::reporter();
+    return reporter ? reporter->errorCount() : 0;
+}
+
+UnitRecord* take(QueueList& queue) {
+    return static_cast<UnitRecord*>(queue.take());
+}
+
+}  // namespace
+
 CompileDriver::CompileDriver() = default;
 
-bool CompileDriver::compile(const std::vector<StoreRef>&, const StoreRef&,
-                            IErrorReporter* reporter) {
+void CompileDriver::makeQueues() {
+    queueA = std::make_unique<QueueList>();
+    queueB = std::make_unique<QueueList>();
+    queueC = std::make_unique<QueueList>();
+    queueD = std::make_unique<QueueList>();
+}
+
+std::vector<ClassSymbol*> CompileDriver::compile(const std::vector<StoreRef>& sources,
+                                                 const StoreRef& outputDirectory,
+                                                 IErrorReporter* reporter) {
+    makeQueues();
     Diagnostics::setReporter(reporter);
-    CompilerContext::instance().options.deprecationSeen = false;
-    // Parsing and the phase loop join here; until then existing sources compile to nothing.
-    return reporter->errorCount() == 0;
+    CompilerContext& context = CompilerContext::instance();
+    context.options.deprecationSeen = false;
+    context.sourceClasses.clear();
+    for (const StoreRef& source : sources) {
+        int32_t before = errorCount();
+        CompilationUnitNode* unit = parseSource(source);
+        if (unit) unit->enterClasses();
+        queueA->append(new UnitRecord(unit, false, errorCount() == before));
+    }
+    std::vector<ClassSymbol*> results(sources.size(), nullptr);
+    runPhases(outputDirectory, &results);
+    if (context.options.deprecationSeen) Diagnostics::warning(0, MessageCatalog::m369);
+    return results;
+}
+
+ClassSymbol* CompileDriver::compileFile(const StoreRef& source, const StoreRef& outputDirectory,
+                                        IErrorReporter* reporter) {
+    return compile({source}, outputDirectory, reporter)[0];
+}
+
+void CompileDriver::enterPhase(UnitRecord* item) {
+    insideComplete = true;
+    int32_t before = errorCount();
+    if (item->unit) item->unit->enterMembers();
+    if (errorCount() != before) item->ok = false;
+    queueB->append(item);
+    insideComplete = false;
+}
+
+void CompileDriver::checkPhase(const StoreRef& outputDirectory, UnitRecord* item) {
+    if (!item->unit) return;
+    item->unit->check();
+    if (!item->ok || errorCount() != 0) return;
+    if (item->unit->needsFlattening) {
+        queueC->append(item);
+        return;
+    }
+    item->unit->generate(outputDirectory);
+    if (CompilerContext::instance().options.native) queueD->append(item);
+}
+
+void CompileDriver::runPhases(const StoreRef& outputDirectory, std::vector<ClassSymbol*>* results) {
+    CompilerContext& context = CompilerContext::instance();
+    Options& options = context.options;
+    size_t resultIndex = 0;
+    options.firstRound = true;
+    context.sourceClasses.clear();
+    // The source-class table is cleared however the loop ends.
+    struct ClearSourceClasses {
+        CompilerContext& context;
+        ~ClearSourceClasses() { context.sourceClasses.clear(); }
+    } clearAtEnd{context};
+
+    try {
+        if (!ensureEnvironment()) return;
+        for (;;) {
+            if (!queueA->isEmpty()) {
+                current = take(*queueA);
+                enterPhase(current);
+            } else if (!queueB->isEmpty()) {
+                current = take(*queueB);
+                checkPhase(outputDirectory, current);
+                if (results && !current->onDemand && options.firstRound &&
+                    resultIndex < results->size())
+                    (*results)[resultIndex++] = unitClasses(current->unit);
+            } else if (!queueC->isEmpty() && errorCount() == 0) {
+                QueueList flattened;
+                while (!queueC->isEmpty()) {
+                    current = take(*queueC);
+                    if (!flattenUnit) throw CompilerFault("flattenUnit");
+                    flattenUnit(current->unit);
+                    if (options.printTree) {
+                        current->unit->print();
+                        Console::println("");
+                    }
+                    flattened.append(current);
+                }
+                options.firstRound = false;
+                while (!flattened.isEmpty()) {
+                    current = take(flattened);
+                    current->unit->enterClasses();
+                    queueA->append(current);
+                }
+            } else if (!queueD->isEmpty() && errorCount() == 0) {
+                current = take(*queueD);
+                if (!lowerUnit) throw CompilerFault("native lowering");
+                lowerUnit(current->unit);
+            } else {
+                break;
+            }
+        }
+    } catch (const RecompileFault&) {
+        if (results)
+            for (size_t i = resultIndex; i < results->size(); ++i) (*results)[i] = nullptr;
+    }
+}
+
+ObjectBuffer* CompileDriver::parseFile(const StoreRef& source, ParserActions* actions,
+                                       IErrorReporter* reporter) {
+    Diagnostics::setReporter(reporter);
+    return parseUnit(source, actions);
+}
+
+ObjectBuffer* CompileDriver::parseUnit(const StoreRef& source, ParserActions* actions) {
+    Diagnostics::setCurrentSource(source);
+    try {
+        SourceScanner scanner(*source, CompilerContext::instance().sourceEncoding);
+        SourceParser parser(&scanner, actions);
+        return parser.parseCompilationUnit();
+    } catch (const MalformedInputFault&) {
+        Diagnostics::error(0, MessageCatalog::m112, source->toString());
+    } catch (const UnsupportedEncodingFault&) {
+        Diagnostics::error(0, MessageCatalog::m111,
+                           CompilerContext::instance().sourceEncoding.value_or(""));
+    } catch (const IOFault&) {
+        Diagnostics::error(0, MessageCatalog::m700, source->toString());
+    }
+    return nullptr;
+}
+
+CompilationUnitNode* CompileDriver::parseSource(const StoreRef& source) {
+    auto started = std::chrono::steady_clock::now();
+    const Options& options = CompilerContext::instance().options;
+    if (!options.quiet) Console::println("  compiling " + source->toString());
+    if (options.verbose) Diagnostics::print("[parsing " + source->toString() + " ");
+    TreeBuildingActions actions;
+    ObjectBuffer* trees = parseUnit(source, &actions);
+    if (options.verbose) {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - started)
+                      .count();
+        Diagnostics::println(std::to_string(ms) + "ms]");
+    }
+    return trees ? new CompilationUnitNode(trees, source) : nullptr;
+}
+
+void CompileDriver::compileMissingClass(const StoreRef& source) {
+    StoreRef savedSource = Diagnostics::currentSource();
+    int32_t before = errorCount();
+    CompilationUnitNode* unit = nullptr;
+    if (!CompilerContext::instance().built) {
+        Diagnostics::setCurrentSource(source);
+        Diagnostics::error(0, MessageCatalog::m750,
+                           "cannot recompile missing class during initialization");
+    } else {
+        unit = parseSource(source);
+    }
+    if (unit) {
+        unit->enterClasses();
+        if (!queueA) makeQueues();
+        queueA->append(new UnitRecord(unit, true, true));
+        if (!insideComplete) {
+            while (!queueA->isEmpty()) {
+                current = take(*queueA);
+                enterPhase(current);
+            }
+        }
+    }
+    if (errorCount() != before) throw RecompileFault();
+    Diagnostics::setCurrentSource(savedSource);
+}
+
+TreeNode* CompileDriver::lineContext(const StoreRef&, int) {
+    // The statement finder of the debugger-expression compiler joins here.
+    throw CompilerFault("lineContext");
+}
+
+Symbol* CompileDriver::compileForEvaluation(const StoreRef&, int) {
+    // Needs the debugger-expression compiler's reporter and position finder.
+    return nullptr;
+}
+
+ClassSymbol* CompileDriver::loadClassWithPool(const std::string& name) {
+    Options& options = CompilerContext::instance().options;
+    options.keepConstantPool = true;
+    ClassSymbol* c = nullptr;
+    try {
+        c = CompilerContext::instance().classFileManager->getClass(
+            Name::internByteArray(std::string_view(name)));
+    } catch (...) {
+        options.keepConstantPool = false;
+        throw;
+    }
+    options.keepConstantPool = false;
+    return c->copy();
+}
+
+std::optional<std::string> CompileDriver::evaluateExpression(const std::string&, const std::string&,
+                                                             const std::string&, const StoreRef&,
+                                                             int, const StoreRef&) {
+    return std::string("not available");
+}
+
+bool CompileDriver::isPending(const std::string& fullName) {
+    Name* wanted = Name::internByteArray(std::string_view(fullName));
+    auto declares = [wanted](UnitRecord* item) {
+        if (!item || !item->unit) return false;
+        for (TreeNode* tree : item->unit->defs) {
+            if (tree->tag != TreeTags::kClassDecl) continue;
+            Symbol* s = static_cast<DeclNode*>(tree)->sym;
+            if (s && s->kind == SymbolKinds::kClass && s->fullName() == wanted) return true;
+        }
+        return false;
+    };
+    for (QueueList* queue : {queueA.get(), queueB.get(), queueC.get()}) {
+        if (!queue) continue;
+        for (ListNode* n = queue->head; n; n = n->next)
+            if (declares(static_cast<UnitRecord*>(n->value))) return true;
+    }
+    return declares(current);
 }
 
 std::vector<StoreRef> CompileDriver::getClassPath() {
@@ -40,6 +296,60 @@ void CompileDriver::setErrorReporter(IErrorReporter* reporter) {
     Diagnostics::setReporter(reporter);
 }
 
-void CompileDriver::compileMissingClass(const StoreRef&) {}
+TreeNode* CompileDriver::parseExpression(const std::string& text) {
+    auto store = std::make_shared<ByteArrayStore>("<expr>");
+    std::u16string wide(text.begin(), text.end());
+    std::string bytes = TextCodec::toEscapedBytes(wide + u";");
+    try {
+        store->write(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        Diagnostics::setCurrentSource(store);
+        SourceScanner scanner(*store, CompilerContext::instance().sourceEncoding);
+        TreeBuildingActions actions;
+        SourceParser parser(&scanner, &actions);
+        return parser.parseExpression();
+    } catch (const IOFault&) {
+        throw CompilerFault("parse");
+    }
+}
+
+ClassSymbol* CompileDriver::unitClasses(CompilationUnitNode* unit) {
+    if (!unit) return nullptr;
+    ClassSymbol* package = unit->packageSymbol;
+    ClassSymbol* result = ClassSymbol::newPackageSymbol(package ? package->name : nullptr,
+                                                        package ? package->owner : nullptr);
+    result->members = new Scope(nullptr, result);
+    ClassFileManager* manager = CompilerContext::instance().classFileManager;
+    for (auto it = unit->defs.rbegin(); it != unit->defs.rend(); ++it) {
+        TreeNode* tree = *it;
+        if (tree->tag == TreeTags::kClassDecl) {
+            auto* declared = static_cast<ClassSymbol*>(static_cast<DeclNode*>(tree)->sym);
+            if (!declared || declared->kind != SymbolKinds::kClass) continue;
+            ClassSymbol* copy = declared->copy();
+            result->members->enter(copy);
+            manager->classCompiled(declared, copy);
+        } else if (tree->tag == TreeTags::kImport) {
+            auto* import = static_cast<ImportNode*>(tree);
+            // Only a single-type import whose class was found has a class type.
+            Type* t = import->qualid ? import->qualid->type : nullptr;
+            if (!t || t->tag != TypeTags::kClass || !t->typeSymbol) continue;
+            ClassSymbol* imported = t->typeSymbol;
+            ClassSymbol* alias = ClassSymbol::copyClassSymbol(imported->name, imported->owner);
+            alias->position = import->position;
+            result->members->enter(alias);
+        }
+    }
+    return result;
+}
+
+bool CompileDriver::ensureEnvironment() {
+    try {
+        CompilerContext::instance().buildEnvironment();
+        return true;
+    } catch (const IOFault& e) {
+        Diagnostics::error(0, MessageCatalog::m750, e.what());
+        return false;
+    }
+}
 
 }  // namespace kavo

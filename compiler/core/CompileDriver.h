@@ -1,18 +1,56 @@
-// CompileDriver: runs one compilation over the compiler context (the phases join as they are
-// built).
+// CompileDriver: runs a compilation: parses and declares each source, then pushes the units
+// through the phase loop (complete; check and generate; flatten inner classes; lower to native
+// code); compiles missing classes on demand and serves a host as ICompilerService.
 #pragma once
+
+#include <memory>
+#include <string>
 
 #include "ICompilerService.h"
 #include "IMissingClassCompiler.h"
+#include "QueueList.h"
 
 namespace kavo {
+
+class CompilationUnitNode;
+class TreeNode;
+class UnitRecord;
 
 class CompileDriver : public ICompilerService, public IMissingClassCompiler {
   public:
     CompileDriver();
 
-    bool compile(const std::vector<StoreRef>& sources, const StoreRef& outputDirectory,
-                 IErrorReporter* reporter) override;
+    // Phase A: completes the item's unit (clearing ok when that reports errors), queues it for B.
+    virtual void enterPhase(UnitRecord* item);
+    // Phase B: checks the unit; an ok unit of an error-free run is generated, or queued for
+    // flattening when it holds nested classes (and for native lowering with -native).
+    virtual void checkPhase(const StoreRef& outputDirectory, UnitRecord* item);
+    // The phase loop over the four queues; results (may be null) get each command-line
+    // source's result at its first check.
+    virtual void runPhases(const StoreRef& outputDirectory, std::vector<ClassSymbol*>* results);
+
+    std::vector<ClassSymbol*> compile(const std::vector<StoreRef>& sources,
+                                      const StoreRef& outputDirectory,
+                                      IErrorReporter* reporter) override;
+    ClassSymbol* compileFile(const StoreRef& source, const StoreRef& outputDirectory,
+                             IErrorReporter* reporter) override;
+    ObjectBuffer* parseFile(const StoreRef& source, ParserActions* actions,
+                            IErrorReporter* reporter) override;
+    // Called by StoreView when the class path holds a class only as a ".java" file: parses,
+    // declares and completes it; throws RecompileFault when that reports errors.
+    void compileMissingClass(const StoreRef& source) override;
+    // The statement context of a source line for debugger expressions (error 800 when none).
+    virtual TreeNode* lineContext(const StoreRef& source, int line);
+    Symbol* compileForEvaluation(const StoreRef& source, int position) override;
+    ClassSymbol* loadClassWithPool(const std::string& name) override;
+    std::optional<std::string> evaluateExpression(const std::string& supportPackage,
+                                                  const std::string& className,
+                                                  const std::string& expression,
+                                                  const StoreRef& source, int line,
+                                                  const StoreRef& output) override;
+    // A unit in queue A, B or C, or the current item's, declares a top-level class of that
+    // full name.
+    virtual bool isPending(const std::string& fullName);
     std::vector<StoreRef> getClassPath() override;
     void setClassPath(std::vector<StoreRef> classPath) override;
     StoreRef getSourceRoot() override;
@@ -20,7 +58,34 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
     IErrorReporter* getErrorReporter() override;
     void setErrorReporter(IErrorReporter* reporter) override;
 
-    void compileMissingClass(const StoreRef& source) override;
+    // The source's top-level trees with the given actions; null after error 111, 112 or 700.
+    ObjectBuffer* parseUnit(const StoreRef& source, ParserActions* actions);
+    // Parses the source into a unit ("  compiling " line, -verbose timing); null on failure.
+    CompilationUnitNode* parseSource(const StoreRef& source);
+    // One expression of text (";" appended) from the in-memory source "<expr>".
+    TreeNode* parseExpression(const std::string& text);
+    // The result of a compiled unit: a package symbol holding copies of its classes and
+    // single-type imports; null for no unit.
+    ClassSymbol* unitClasses(CompilationUnitNode* unit);
+    // Builds the predefined environment once; reports 750 and answers false when it fails.
+    bool ensureEnvironment();
+
+    // Inner-class flattening of a unit (nested classes become top-level classes) and native
+    // lowering of a generated unit; installed at start-up by the phases that provide them.
+    static void (*flattenUnit)(CompilationUnitNode* unit);
+    static void (*lowerUnit)(CompilationUnitNode* unit);
+
+  private:
+    std::unique_ptr<QueueList> queueA;
+    std::unique_ptr<QueueList> queueB;
+    std::unique_ptr<QueueList> queueC;
+    std::unique_ptr<QueueList> queueD;
+    UnitRecord* current = nullptr;
+    bool insideComplete = false;
+    CompilationUnitNode* cachedUnit = nullptr;
+    StoreRef cachedSource;
+
+    void makeQueues();
 };
 
 }  // namespace kavo

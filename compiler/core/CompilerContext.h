@@ -1,5 +1,5 @@
 // CompilerContext: kavo's single compiler context (options, source encoding, class path, source
-// root).
+// root, class tables, class-file manager) over the predefined environment.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CompilerEnvironment.h"
 #include "Options.h"
 
 namespace kavo {
@@ -18,7 +19,7 @@ class IStoreEntry;
 class Name;
 using StoreRef = std::shared_ptr<IStoreEntry>;
 
-class CompilerContext {
+class CompilerContext : public CompilerEnvironment {
   public:
     // Sets the source encoding defaults and creates the single context (encoding "default"
     // resolved, source root "."). Called once at start-up.
@@ -34,8 +35,12 @@ class CompilerContext {
     StoreRef sourceRoot;
     // Classes and packages by full name.
     std::unordered_map<Name*, ClassSymbol*> classes;
+    // Top-level classes declared by the sources of the current run, by full name (the test for
+    // a class declared twice); cleared by the compile driver.
+    std::unordered_map<Name*, ClassSymbol*> sourceClasses;
     // The class-path and class-file service; made at start-up.
     ClassFileManager* classFileManager = nullptr;
+    // (nestedClasses, the nested-class records by full name, is inherited from TypeEnvironment.)
 };
 
 }  // namespace kavo

@@ -1,6 +1,8 @@
 // TypeEnvironment: storage of the environment fields that types, symbols and scopes reach.
 #include "TypeEnvironment.h"
 
+#include <algorithm>
+
 namespace kavo {
 
 Type* TypeEnvironment::typeByTag[TypeTags::kCount];
@@ -24,6 +26,34 @@ void TypeEnvironment::reset() {
     arrayClassType = functionType = anyType = anythingType = nullptr;
     arrayMembers = emptyScope = nullptr;
     nestedClasses.clear();
+}
+
+TypeEnvironment::Snapshot::Snapshot()
+    : rootPackage_(rootPackage),
+      predefinedClass_(predefinedClass),
+      arrayClassType_(arrayClassType),
+      arrayMembers_(arrayMembers),
+      functionType_(functionType),
+      emptyScope_(emptyScope),
+      anyType_(anyType),
+      anythingType_(anythingType),
+      nestedClasses_(nestedClasses) {
+    std::copy(std::begin(typeByTag), std::end(typeByTag), typeByTag_);
+    std::copy(std::begin(boxClassName), std::end(boxClassName), boxClassName_);
+}
+
+TypeEnvironment::Snapshot::~Snapshot() {
+    std::copy(std::begin(typeByTag_), std::end(typeByTag_), typeByTag);
+    std::copy(std::begin(boxClassName_), std::end(boxClassName_), boxClassName);
+    rootPackage = rootPackage_;
+    predefinedClass = predefinedClass_;
+    arrayClassType = arrayClassType_;
+    arrayMembers = arrayMembers_;
+    functionType = functionType_;
+    emptyScope = emptyScope_;
+    anyType = anyType_;
+    anythingType = anythingType_;
+    nestedClasses = nestedClasses_;
 }
 
 }  // namespace kavo

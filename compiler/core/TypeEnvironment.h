@@ -32,6 +32,29 @@ struct TypeEnvironment {
 
     // Clears every field (the tables of unique types are kept).
     static void reset();
+
+    // A copy of every field, put back when the snapshot ends (tests that build a different
+    // environment for a while).
+    class Snapshot {
+      public:
+        Snapshot();
+        ~Snapshot();
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+
+      private:
+        Type* typeByTag_[TypeTags::kCount];
+        Name* boxClassName_[TypeTags::kCount];
+        ClassSymbol* rootPackage_;
+        ClassSymbol* predefinedClass_;
+        Type* arrayClassType_;
+        Scope* arrayMembers_;
+        Type* functionType_;
+        Scope* emptyScope_;
+        Type* anyType_;
+        Type* anythingType_;
+        std::unordered_map<Name*, ClassNaming*> nestedClasses_;
+    };
 };
 
 }  // namespace kavo

@@ -11,6 +11,7 @@
 #include "ErrorReporter.h"
 #include "HostSystem.h"
 #include "Name.h"
+#include "tests/CompilerWorld.h"
 
 namespace kavo {
 namespace {
@@ -101,50 +102,78 @@ TEST(CompilerMain, InternalErrorHandlerFlushesAndPrintsTheFault) {
 
 class OptionWalk : public ::testing::Test {
   protected:
+    // Each run builds the predefined environment from the generated class library, in a
+    // compiler world of its own; the unit declares no class, so nothing is written.
     void SetUp() override {
-        std::ofstream("Walk.java") << "class Walk {}\n";
+        if (!test::CompilerWorld::haveLibrary()) GTEST_SKIP() << "no class library";
+        std::ofstream("Walk.java") << "// declares nothing\n";
         Console::captureOutput(&out);
+        world = std::make_unique<test::CompilerWorld>();
     }
     void TearDown() override {
         Console::captureOutput(nullptr);
-        CompilerContext::instance().options = Options{};
+        world.reset();
         CompilerContext::instance().sourceEncoding.reset();
         ErrorReporter::promptEnabled = false;
     }
+    // The arguments after a class path of the generated class library.
+    static std::vector<std::string> withLibrary(std::vector<std::string> args) {
+        args.insert(args.begin(), {"-classpath", KAVO_CLASSES_ZIP});
+        return args;
+    }
     std::string out;
+    std::unique_ptr<test::CompilerWorld> world;
 };
 
 TEST_F(OptionWalk, FlagsAndValuesReachTheOptionsRecord) {
-    int status =
-        CompilerMain::main({"-verbose", "-quiet", "-nowarn", "-obfuscate", "-native", "-unsafe",
-                            "-g", "-printtree", "-checkvmt", "-printsearch", "-O", "-prompt",
-                            "-exclude", "Debug", "-encoding", "Cp1252", "Walk.java"});
+    int status = CompilerMain::main(
+        withLibrary({"-verbose", "-quiet", "-nowarn", "-obfuscate", "-unsafe", "-g", "-printtree",
+                     "-checkvmt", "-printsearch", "-O", "-prompt", "-exclude", "Debug", "-encoding",
+                     "Cp1252", "Walk.java"}));
     EXPECT_EQ(status, 0);
     const Options& o = CompilerContext::instance().options;
-    EXPECT_TRUE(o.verbose && o.quiet && o.nowarn && o.obfuscate && o.native && o.unsafe &&
-                o.debugInfo && o.printTree && o.checkVmt && o.printSearch && o.optimize);
+    EXPECT_TRUE(o.verbose && o.quiet && o.nowarn && o.obfuscate && o.unsafe && o.debugInfo &&
+                o.printTree && o.checkVmt && o.printSearch && o.optimize);
     EXPECT_TRUE(ErrorReporter::promptEnabled);
     EXPECT_EQ(o.excludeName, Name::intern(u"Debug"));
     EXPECT_EQ(CompilerContext::instance().sourceEncoding, "Cp1252");
     // With -verbose the run ends with its total time and no totals (no errors, no warnings).
-    EXPECT_EQ(out.rfind("[total ", 0), 0u) << out;
+    size_t total = out.rfind("[total ");
+    ASSERT_NE(total, std::string::npos) << out;
+    EXPECT_TRUE(total == 0 || out[total - 1] == '\n') << out;
     EXPECT_EQ(out.substr(out.size() - 4), "ms]\n");
 }
 
+TEST_F(OptionWalk, NativeNeedsTheRuntimeClass) {
+    // The class library has no native runtime class: one initialisation error, nothing else.
+    EXPECT_EQ(CompilerMain::main(withLibrary({"-native", "-quiet", "Walk.java"})),
+              CompilerMain::kErrorStatus);
+    EXPECT_TRUE(CompilerContext::instance().options.native);
+    const std::string sep(1, HostSystem::fileSeparator);
+    EXPECT_EQ(out, "error #750: initialization error: file tessaly" + sep + "bin" + sep +
+                       "runtime.class not found\n1 error\n");
+}
+
 TEST_F(OptionWalk, EncodingNullGivesNoneAndALaterOptionWins) {
-    EXPECT_EQ(CompilerMain::main({"-encoding", "UTF8", "-encoding", "null", "Walk.java"}), 0);
+    EXPECT_EQ(CompilerMain::main(
+                  withLibrary({"-quiet", "-encoding", "UTF8", "-encoding", "null", "Walk.java"})),
+              0);
     EXPECT_EQ(CompilerContext::instance().sourceEncoding, std::nullopt);
-    EXPECT_EQ(CompilerMain::main({"-exclude", "A", "-exclude", "B", "Walk.java"}), 0);
+    EXPECT_EQ(
+        CompilerMain::main(withLibrary({"-quiet", "-exclude", "A", "-exclude", "B", "Walk.java"})),
+        0);
     EXPECT_EQ(CompilerContext::instance().options.excludeName, Name::intern(u"B"));
     EXPECT_EQ(out, "");
 }
 
 TEST_F(OptionWalk, OutputDirectoryIsCreatedOneLevelDeep) {
     std::filesystem::remove_all("walk-out");
-    EXPECT_EQ(CompilerMain::main({"-d", "walk-out", "Walk.java"}), 0);
+    EXPECT_EQ(CompilerMain::main(withLibrary({"-d", "walk-out", "Walk.java"})), 0);
     EXPECT_TRUE(std::filesystem::is_directory("walk-out"));
     const std::string sep(1, HostSystem::fileSeparator);
-    EXPECT_EQ(CompilerMain::main({"-d", "walk-deep" + sep + "a" + sep + "b", "Walk.java"}), 0);
+    EXPECT_EQ(
+        CompilerMain::main(withLibrary({"-d", "walk-deep" + sep + "a" + sep + "b", "Walk.java"})),
+        0);
     EXPECT_FALSE(std::filesystem::exists("walk-deep"));
 }
 

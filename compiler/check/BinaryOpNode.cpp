@@ -1,0 +1,181 @@
+// BinaryOpNode: attribution (operator resolution, folding, reference comparison) and code
+// generation of binary operators, string concatenation and the && and || jump shapes.
+#include "BinaryOpNode.h"
+
+#include "AssignOperand.h"
+#include "CheckContext.h"
+#include "ClassFileManager.h"
+#include "ClassSymbol.h"
+#include "CodeGenState.h"
+#include "CompilerContext.h"
+#include "CondOperand.h"
+#include "ConstOperand.h"
+#include "ConstantFolder.h"
+#include "Diagnostics.h"
+#include "GenOperand.h"
+#include "MemberOperand.h"
+#include "MessageCatalog.h"
+#include "MethodType.h"
+#include "Name.h"
+#include "NameResolver.h"
+#include "OperatorSymbol.h"
+#include "Symbol.h"
+#include "Type.h"
+#include "TypeEnvironment.h"
+
+namespace kavo {
+
+using namespace TypeTags;
+using namespace TreeTags;
+
+namespace {
+
+bool isShift(int tag) {
+    return tag >= kShl && tag <= kUshr;
+}
+
+bool isComparison(int tag) {
+    return tag >= kEq && tag <= kGe;
+}
+
+Name* internedName(const char* text) {
+    return Name::internByteArray(std::string_view(text));
+}
+
+// A class of java.lang that the predefined environment has loaded.
+ClassSymbol* coreClass(const char* fullName) {
+    return CompilerContext::instance().classFileManager->getClass(internedName(fullName));
+}
+
+}  // namespace
+
+Name* BinaryOpNode::operatorName(int tag) {
+    static Name* names[kMod - kOr + 1] = {};
+    Name*& n = names[tag - kOr];
+    if (n == nullptr) n = internedName(operatorText(tag));
+    return n;
+}
+
+int BinaryOpNode::precedence(int tag) {
+    static const int precedences[] = {0, 1, 5, 5, 6, 6, 6, 6, 2, 3, 4, 7, 7, 7, 8, 8, 9, 9, 9};
+    return precedences[tag - kOr];
+}
+
+OperatorSymbol* BinaryOpNode::resolveOperator(int position, Name* name, CheckContext* env,
+                                              const std::vector<Type*>& argTypes) {
+    Symbol* s = NameResolver::resolveSimpleName(position, name, env, &argTypes, KindBits::kMethod);
+    if (s->type == nullptr || s->type->tag != kMethod) return nullptr;
+    return dynamic_cast<OperatorSymbol*>(s);
+}
+
+Type* BinaryOpNode::attr(CheckContext* env, int kindMask, Type* expected) {
+    if (!NameResolver::checkKinds(position, KindBits::kAnyValue, kindMask)) {
+        type = TypeEnvironment::anyType;
+        return type;
+    }
+    Type* anything = TypeEnvironment::anythingType;
+    Type* left =
+        NameResolver::checkNonVoid(lhs->position, lhs->attr(env, KindBits::kAnyValue, anything));
+    Type* right =
+        NameResolver::checkNonVoid(rhs->position, rhs->attr(env, KindBits::kAnyValue, anything));
+    operatorSym = resolveOperator(position, operatorName(tag), env, {left, right});
+    Type* result = TypeEnvironment::anyType;
+    if (operatorSym != nullptr) {
+        result = operatorSym->type->resultType();
+        if (left->isPrimitive() && right->isPrimitive()) {
+            result = ConstantFolder::foldBinary(position, left, right, operatorSym->opcode, result);
+            if (result->isPrimitive()) {
+                // The operands are never generated.
+                lhs->type = nullptr;
+                rhs->type = nullptr;
+            }
+        }
+        if (left->isPrimitive()) left = TypeEnvironment::typeByTag[left->tag];
+        if (right->isPrimitive()) right = TypeEnvironment::typeByTag[right->tag];
+        int op = operatorSym->opcode;
+        if ((op == 165 || op == 166) && !NameResolver::isCastable(left, right) &&
+            !NameResolver::isCastable(right, left)) {
+            Diagnostics::error(position, MessageCatalog::m365, left, right);
+        }
+    }
+    type = NameResolver::checkType(position, result, expected);
+    return type;
+}
+
+GenOperand* BinaryOpNode::gen(CodeGenState* state) {
+    if (type->isPrimitive()) return GenOperand::makeConstOperand(type);
+    GenOperand* left = lhs->gen(state);
+    if (tag == kOr || tag == kAnd) {
+        CondOperand* c = static_cast<CondOperand*>(left->makeCond());
+        bool decided = tag == kOr ? (c->opcode == 167 && c->falseJumps == nullptr)
+                                  : (c->opcode == 168 && c->trueJumps == nullptr);
+        if (decided) return c;
+        if (tag == kOr) {
+            JumpChain* trueJumps = c->jumpTrue();
+            CodeGenState::resolve(c->falseJumps);
+            auto* r = static_cast<CondOperand*>(rhs->gen(state)->makeCond());
+            return GenOperand::makeCondOperand(
+                r->opcode, CodeGenState::mergeChains(trueJumps, r->trueJumps), r->falseJumps);
+        }
+        JumpChain* falseJumps = c->jumpFalse();
+        CodeGenState::resolve(c->trueJumps);
+        auto* r = static_cast<CondOperand*>(rhs->gen(state)->makeCond());
+        return GenOperand::makeCondOperand(r->opcode, r->trueJumps,
+                                           CodeGenState::mergeChains(falseJumps, r->falseJumps));
+    }
+    return genBinary(operatorSym, tag, left, rhs, lhs);
+}
+
+GenOperand* BinaryOpNode::genBinary(OperatorSymbol* op, int tag, GenOperand* left,
+                                    TreeNode* rightTree, TreeNode* leftTree) {
+    Type* leftType = leftTree->type;
+    Type* rightType = rightTree->type;
+    const int a = CodeGenState::truncTypecodeOf(leftType);
+    const int b = CodeGenState::truncTypecodeOf(rightType);
+    const int m = a > b ? a : b;
+    const int opcode = op->opcode;
+    const bool concat = opcode == ConstantFolder::kStringConcat;
+    // A constant operand converts without code (1 + aLong loads lconst_1).
+    if (concat || isShift(tag)) {
+        left->load(leftType);
+    } else {
+        left->coerce(leftType, a, m)->load(leftType);
+    }
+    if (concat) genStringValue(leftType);
+    GenOperand* right = rightTree->gen(nullptr);
+    if (concat) {
+        right->load(rightType);
+        genStringValue(rightType);
+    } else if (isShift(tag)) {
+        right->coerce(rightType, b, 0)->load(rightType);
+    } else {
+        right->coerce(rightType, b, m)->load(rightType);
+    }
+    if (concat) {
+        ClassSymbol* string = coreClass("java.lang.String");
+        static Name* concatName = internedName("concat");
+        Symbol* method = NameResolver::resolveInternalMethod(string, concatName, string->type);
+        return GenOperand::stackOperand()->select(nullptr, method)->invoke();
+    }
+    if (isComparison(tag)) {
+        if (opcode >= 512) CodeGenState::emitOp(opcode >> 9);
+        return GenOperand::makeCondOperand(opcode & 0xFF);
+    }
+    CodeGenState::emitOp(opcode);
+    return GenOperand::stackOperand();
+}
+
+void BinaryOpNode::genStringValue(Type* type) {
+    ClassSymbol* string = coreClass("java.lang.String");
+    // Every reference, null and char[] included, converts as an Object (its toString, or
+    // "null"); primitives take their own overload.
+    Type* argType = CodeGenState::typecode(type) == 4 ? coreClass("java.lang.Object")->type : type;
+    if (argType->isPrimitive()) argType = TypeEnvironment::typeByTag[argType->tag];
+    static Name* valueOfName = internedName("valueOf");
+    Symbol* method = NameResolver::resolveInternalMethod(string, valueOfName, argType);
+    if (method->kind < 256 && method->type->tag == kMethod) {
+        GenOperand::makeMemberOperand(nullptr, method)->invoke();
+    }
+}
+
+}  // namespace kavo

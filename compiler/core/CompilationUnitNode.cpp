@@ -1,0 +1,160 @@
+// CompilationUnitNode: declaring, completing, checking and generating one source file's trees.
+#include "CompilationUnitNode.h"
+
+#include <string>
+
+#include "ClassFileManager.h"
+#include "ClassFormatFault.h"
+#include "ClassNaming.h"
+#include "ClassSymbol.h"
+#include "CompilerContext.h"
+#include "CompilerFault.h"
+#include "Diagnostics.h"
+#include "HostSystem.h"
+#include "IOFault.h"
+#include "MessageCatalog.h"
+#include "Name.h"
+#include "ObjectBuffer.h"
+#include "PackageNode.h"
+#include "Scope.h"
+
+namespace kavo {
+
+std::unordered_map<Name*, CompilationUnitNode*> CompilationUnitNode::pendingUnits;
+
+namespace {
+
+std::vector<TreeNode*> treesOf(ObjectBuffer* trees) {
+    std::vector<TreeNode*> defs;
+    if (!trees) return defs;
+    defs.reserve(static_cast<size_t>(trees->count));
+    for (int i = 0; i < trees->count; ++i)
+        defs.push_back(static_cast<TreeNode*>(trees->items[static_cast<size_t>(i)]));
+    return defs;
+}
+
+ClassFileManager& manager() {
+    return *CompilerContext::instance().classFileManager;
+}
+
+// A package's full name as a relative directory path.
+std::string packagePath(ClassSymbol* package) {
+    std::string path = package->fullName() ? package->fullName()->str() : "";
+    for (char& c : path)
+        if (c == '.') c = HostSystem::fileSeparator;
+    return path;
+}
+
+}  // namespace
+
+CompilationUnitNode::CompilationUnitNode(ObjectBuffer* trees, StoreRef source)
+    : CompilationUnitNode(treesOf(trees), std::move(source)) {}
+
+CompilationUnitNode::CompilationUnitNode(std::vector<TreeNode*> trees, StoreRef source)
+    : TreeNode(0, TreeTags::kCompilationUnit), defs(std::move(trees)), source(std::move(source)) {}
+
+Name* CompilationUnitNode::localClassName(Name* name, ClassSymbol* c) {
+    Diagnostics::setCurrentSource(source);
+    Symbol* outermost = c;
+    while (outermost->owner && outermost->owner->kind != SymbolKinds::kPackage)
+        outermost = outermost->owner->enclosingClassOrPackage();
+    std::string text = outermost->fullName()->str() + "$";
+    std::string simple = name->str();
+    if (simple.empty() || simple[0] < '0' || simple[0] > '9')
+        text += std::to_string(localClassCount++) + "$";
+    return Name::internByteArray(std::string_view(text + simple));
+}
+
+Name* CompilationUnitNode::nextClassNumber() {
+    Diagnostics::setCurrentSource(source);
+    return Name::internByteArray(std::string_view(std::to_string(anonClassCount++)));
+}
+
+void CompilationUnitNode::enterClasses() {
+    Diagnostics::setCurrentSource(source);
+    size_t first = 0;
+    Name* packageName = nullptr;
+    if (!defs.empty() && defs[0]->tag == TreeTags::kPackage) {
+        auto* clause = static_cast<PackageNode*>(defs[0]);
+        packageName = clause->qualid ? clause->qualid->denotedName() : nullptr;
+        position = clause->position;
+        first = 1;
+    }
+    try {
+        packageSymbol = manager().getPackage(packageName);
+        manager().loadPackage(packageSymbol);
+    } catch (const ClassFormatFault& e) {
+        Diagnostics::error(position, MessageCatalog::m302, "package", packageName, e.what());
+        packageSymbol = manager().getPackage(nullptr);
+    } catch (const IOFault& e) {
+        Diagnostics::error(position, MessageCatalog::m703, e.what());
+        packageSymbol = manager().getPackage(nullptr);
+    }
+    packageSymbol->position = position;
+    onDemandScope = new Scope(nullptr, packageSymbol);
+    namedScope = new Scope(nullptr, packageSymbol);
+    pendingUnits[sourceKey(source)] = this;
+    env = nullptr;  // the unit's checking environment joins with the check context
+    for (size_t i = first; i < defs.size(); ++i) defs[i]->enter(env);
+}
+
+void CompilationUnitNode::enterMembers() {
+    StoreRef previous = Diagnostics::setCurrentSource(source);
+    auto pending = pendingUnits.find(sourceKey(source));
+    if (pending == pendingUnits.end()) {
+        Diagnostics::setCurrentSource(previous);
+        return;
+    }
+    pendingUnits.erase(pending);
+    importPackage(position, onDemandScope,
+                  manager().getPackage(Name::internByteArray(std::string_view("java.lang"))));
+    for (TreeNode* tree : defs) tree->complete(env);
+    Diagnostics::setCurrentSource(previous);
+}
+
+void CompilationUnitNode::check() {
+    Diagnostics::setCurrentSource(source);
+    needsFlattening = 0;
+    for (TreeNode* tree : defs) tree->attr(env, SymbolKinds::kClass, nullptr);
+}
+
+void CompilationUnitNode::generate(const StoreRef& outputDirectory) {
+    Diagnostics::setCurrentSource(source);
+    for (TreeNode* tree : defs)
+        if (tree->tag == TreeTags::kClassDecl) throw CompilerFault("gen");
+    (void)outputDirectory;
+}
+
+void CompilationUnitNode::importClass(Scope* scope, ClassSymbol* c) {
+    Name* full = c->fullName();
+    for (Symbol* e = scope->lookup(c->name); e->scope; e = e->nextSameName())
+        if (e->scope == scope && e->origin->fullName() == full) return;
+    if (ClassNaming* naming = ClassNaming::find(full)) {
+        scope->enter(c->copyFor(naming->simpleName));
+    } else {
+        scope->enter(c);
+    }
+}
+
+void CompilationUnitNode::importPackage(int position, Scope* scope, ClassSymbol* package) {
+    try {
+        if (!manager().loadPackage(package))
+            Diagnostics::warning(position, MessageCatalog::m704, packagePath(package));
+        for (Symbol* e = package->members->elements(); e; e = e->nextInScope)
+            if (e->kind == SymbolKinds::kClass) importClass(scope, static_cast<ClassSymbol*>(e));
+    } catch (const IOFault& e) {
+        Diagnostics::error(position, MessageCatalog::m702, package, e.what());
+    }
+}
+
+void CompilationUnitNode::importMemberClasses(Scope* scope, ClassSymbol* c) {
+    for (Symbol* e = c->members->elements(); e; e = e->nextInScope)
+        if (e->kind == SymbolKinds::kClass) importClass(scope, static_cast<ClassSymbol*>(e));
+}
+
+Name* CompilationUnitNode::sourceKey(const StoreRef& source) {
+    std::string path = source->getPath().value_or(source->toString());
+    return Name::internByteArray(std::string_view(path));
+}
+
+}  // namespace kavo

@@ -1,0 +1,72 @@
+// CompilationUnitNode: the tree of one source file (tag 29) with its package, import scopes and
+// the per-file phase entry points of the compile driver.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "IStoreEntry.h"
+#include "TreeNode.h"
+
+namespace kavo {
+
+class ClassSymbol;
+class ObjectBuffer;
+class Scope;
+
+class CompilationUnitNode : public TreeNode {
+  public:
+    // The top-level trees in source order: package clause, imports, type declarations.
+    std::vector<TreeNode*> defs;
+    StoreRef source;
+    // The unit's package; the unnamed package without a package clause.
+    ClassSymbol* packageSymbol = nullptr;
+    // The checking environment of the unit's top level, made by enterClasses.
+    CheckContext* env = nullptr;
+    // Classes imported on demand (and java.lang implicitly), and by single-type imports.
+    Scope* onDemandScope = nullptr;
+    Scope* namedScope = nullptr;
+    // Next numbers of local class names and anonymous classes.
+    int localClassCount = 1;
+    int anonClassCount = 1;
+    // Set while checking meets a nested, local or anonymous class or a qualified this or super;
+    // cleared when checking starts; read by the phase loop (flattening).
+    uint8_t needsFlattening = 0;
+
+    // Position 0, the list's elements as defs.
+    CompilationUnitNode(ObjectBuffer* trees, StoreRef source);
+    CompilationUnitNode(std::vector<TreeNode*> trees, StoreRef source);
+
+    // "Outer$" + name for an anonymous class's number, else "Outer$" + n + "$" + name, where
+    // Outer is the full name of the class's outermost class.
+    virtual Name* localClassName(Name* name, ClassSymbol* c);
+    // The next anonymous class number as an interned decimal text.
+    virtual Name* nextClassNumber();
+    // Declares the package and the file's classes (once per parse, before the unit is queued).
+    virtual void enterClasses();
+    // Attribution of every top-level tree.
+    virtual void check();
+    // Class files of every class declaration into the output directory (none: beside the
+    // source).
+    virtual void generate(const StoreRef& outputDirectory);
+    // Imports (java.lang first) and the class headers and members; once per unit.
+    virtual void enterMembers();
+    void complete(CheckContext*) override { enterMembers(); }
+
+    // Enters a class into an import scope unless the scope holds one of the same full name; a
+    // nested class goes in under its recorded simple name.
+    static void importClass(Scope* scope, ClassSymbol* c);
+    // Imports every class of the package (warning 704 when its directory cannot be read, 702 on
+    // an I/O error).
+    static void importPackage(int position, Scope* scope, ClassSymbol* package);
+    // Imports every member class of the class.
+    static void importMemberClasses(Scope* scope, ClassSymbol* c);
+
+    // Units declared but not yet completed, by the interned path of their source.
+    static std::unordered_map<Name*, CompilationUnitNode*> pendingUnits;
+    // The interned path of a source (its getPath, or its text).
+    static Name* sourceKey(const StoreRef& source);
+};
+
+}  // namespace kavo
