@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "CheckContext.h"
+#include "ClassDeclNode.h"
 #include "ClassFileManager.h"
 #include "ClassFormatFault.h"
 #include "ClassNaming.h"
@@ -94,7 +96,7 @@ void CompilationUnitNode::enterClasses() {
     onDemandScope = new Scope(nullptr, packageSymbol);
     namedScope = new Scope(nullptr, packageSymbol);
     pendingUnits[sourceKey(source)] = this;
-    env = nullptr;  // the unit's checking environment joins with the check context
+    env = CheckContext::makeInit(this, packageSymbol);
     for (size_t i = first; i < defs.size(); ++i) defs[i]->enter(env);
 }
 
@@ -121,8 +123,8 @@ void CompilationUnitNode::check() {
 void CompilationUnitNode::generate(const StoreRef& outputDirectory) {
     Diagnostics::setCurrentSource(source);
     for (TreeNode* tree : defs)
-        if (tree->tag == TreeTags::kClassDecl) throw CompilerFault("gen");
-    (void)outputDirectory;
+        if (tree->tag == TreeTags::kClassDecl)
+            static_cast<ClassDeclNode*>(tree)->genClassFile(outputDirectory);
 }
 
 void CompilationUnitNode::importClass(Scope* scope, ClassSymbol* c) {
