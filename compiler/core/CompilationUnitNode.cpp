@@ -143,7 +143,8 @@ void CompilationUnitNode::importPackage(int position, Scope* scope, ClassSymbol*
         if (!manager().loadPackage(package))
             Diagnostics::warning(position, MessageCatalog::m704, packagePath(package));
         for (Symbol* e = package->members->elements(); e; e = e->nextInScope)
-            if (e->kind == SymbolKinds::kClass) importClass(scope, static_cast<ClassSymbol*>(e));
+            if (e->origin->kind == SymbolKinds::kClass)
+                importClass(scope, static_cast<ClassSymbol*>(e->origin));
     } catch (const IOFault& e) {
         Diagnostics::error(position, MessageCatalog::m702, package, e.what());
     }
@@ -151,7 +152,8 @@ void CompilationUnitNode::importPackage(int position, Scope* scope, ClassSymbol*
 
 void CompilationUnitNode::importMemberClasses(Scope* scope, ClassSymbol* c) {
     for (Symbol* e = c->members->elements(); e; e = e->nextInScope)
-        if (e->kind == SymbolKinds::kClass) importClass(scope, static_cast<ClassSymbol*>(e));
+        if (e->origin->kind == SymbolKinds::kClass)
+            importClass(scope, static_cast<ClassSymbol*>(e->origin));
 }
 
 Name* CompilationUnitNode::sourceKey(const StoreRef& source) {

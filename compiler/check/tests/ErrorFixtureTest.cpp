@@ -76,7 +76,7 @@ class ErrorFixture : public ::testing::TestWithParam<std::string> {
     void TearDown() override { world.reset(); }
 
     std::vector<Mark> compile(const std::string& path) {
-        RecordingReporter reporter;
+        MarkingReporter reporter;
         driver.compile({FileEntry::make(path)}, std::make_shared<StoreBase>(), &reporter);
         std::sort(reporter.marks.begin(), reporter.marks.end());
         return reporter.marks;

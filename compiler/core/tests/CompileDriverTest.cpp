@@ -23,7 +23,7 @@ namespace {
 
 using test::CompilerWorld;
 using test::Mark;
-using test::RecordingReporter;
+using test::MarkingReporter;
 
 class CompileDriverTest : public ::testing::Test {
   protected:
@@ -49,7 +49,7 @@ class CompileDriverTest : public ::testing::Test {
 
     const std::string dir = "compile-driver-test";
     CompileDriver driver;
-    RecordingReporter reporter;
+    MarkingReporter reporter;
     std::unique_ptr<CompilerWorld> world;
 };
 
@@ -77,14 +77,14 @@ TEST_F(CompileDriverTest, SourceReadingFailuresGiveNoUnitAndTheOthersStillCompil
     EXPECT_EQ(results[0], nullptr);
     EXPECT_NE(results[1], nullptr);
 
-    RecordingReporter malformed;
+    MarkingReporter malformed;
     CompilerWorld::context().sourceEncoding = "UTF8";
     driver.compile({source("Bad.java", "class A { char c = '\xff'; }\n")},
                    std::make_shared<StoreBase>(), &malformed);
     ASSERT_EQ(malformed.marks.size(), 1u);
     EXPECT_EQ(malformed.marks[0].number, 112);
 
-    RecordingReporter unsupported;
+    MarkingReporter unsupported;
     CompilerWorld::context().sourceEncoding = "NoSuchEncoding";
     driver.compile({source("Ok2.java", "")}, std::make_shared<StoreBase>(), &unsupported);
     CompilerWorld::context().sourceEncoding.reset();
@@ -101,7 +101,7 @@ TEST_F(CompileDriverTest, AnEmptyClassPathGivesOneInitialisationErrorForAllSourc
     EXPECT_FALSE(CompilerWorld::context().built);
     // The next compile tries again and, with the library back, succeeds.
     driver.setClassPath(CompilerWorld::libraryPath());
-    RecordingReporter again;
+    MarkingReporter again;
     driver.compile({source("One.java", "")}, std::make_shared<StoreBase>(), &again);
     EXPECT_TRUE(again.marks.empty());
     EXPECT_TRUE(CompilerWorld::context().built);

@@ -144,6 +144,17 @@ TEST_F(OptionWalk, FlagsAndValuesReachTheOptionsRecord) {
     EXPECT_EQ(out.substr(out.size() - 4), "ms]\n");
 }
 
+TEST_F(OptionWalk, ErrorsGiveTheirDiagnosticsTotalsAndStatusMinusOne) {
+    std::ofstream("Broken.java") << "int x;\nint y;\n";
+    EXPECT_EQ(CompilerMain::main(withLibrary({"-quiet", "Broken.java", "Walk.java"})),
+              CompilerMain::kErrorStatus);
+    // One report per bad declaration, the source line with its caret, then the total.
+    EXPECT_NE(out.find(":1: error #202: 'class' or 'interface' expected\nint x;\n^\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.substr(out.size() - 9), "\n1 error\n") << out;
+}
+
 TEST_F(OptionWalk, NativeNeedsTheRuntimeClass) {
     // The class library has no native runtime class: one initialisation error, nothing else.
     EXPECT_EQ(CompilerMain::main(withLibrary({"-native", "-quiet", "Walk.java"})),

@@ -35,7 +35,7 @@ struct Mark {
 };
 
 // Records every diagnostic with its message number, line and text.
-class RecordingReporter : public IErrorReporter {
+class MarkingReporter : public IErrorReporter {
   public:
     std::vector<Mark> marks;
     std::vector<std::u16string> texts;

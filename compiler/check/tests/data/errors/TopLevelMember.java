@@ -1,0 +1,2 @@
+// A member outside any class declaration.
+int x; // error 202
