@@ -248,6 +248,9 @@ Symbol* ClassDeclNode::attrSupertype(CheckContext* outerEnv, TreeNode* tree, int
         const bool isInterface = (s->flags & SymbolFlags::kInterface) != 0;
         if (role == 1 && isInterface) {
             Diagnostics::error(tree->position, MessageCatalog::m452);
+            // The class goes on as a subclass of java.lang.Object, so that its constructors
+            // find a superclass constructor and the one fault gives one message.
+            return CompilerContext::instance().objectClass;
         } else if (role == 2 && !isInterface) {
             Diagnostics::error(tree->position, MessageCatalog::m453);
         } else if (s->flags & SymbolFlags::kFinal) {

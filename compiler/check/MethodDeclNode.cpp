@@ -252,11 +252,15 @@ void MethodDeclNode::attrBody(Type* expected) {
     }
     Type* result = sym->type->resultType();
     body->type = result;
+    // The body's locals get a scope of their own inside the parameters' scope, so that a local
+    // that redeclares a parameter is reported as such (469).
+    CheckContext* bodyEnv = CheckContext::makeDerivedWithScope(env, this, env->scope->nest());
     for (size_t i = first; i < body->stats.size(); ++i) {
         TreeNode* s = body->stats[i];
-        Type* t = s->attr(env, 20, result);
+        Type* t = s->attr(bodyEnv, 20, result);
         if (t) body->type = NameResolver::commonType(s->position, body->type, t);
     }
+    bodyEnv->scope->unlink();
 }
 
 // ---- overriding ----

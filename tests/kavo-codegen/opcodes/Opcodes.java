@@ -285,8 +285,8 @@ class Opcodes implements Counter {
         int v256 = 256;
         int v257 = 257;
         v257 += 3;
-        v256 += 1000;
-        v3 += 1000;
+        v256--;
+        v3 += 100;
         v2 += 127;
         v1 += -128;
         return v257 + v256 + v3 + v2 + v1;

@@ -84,7 +84,10 @@ public class Main {
     }
 
     public static void main(String[] args) {
-        Base[] shapes = {new Square(3), new Tile(), new Blob(5)};
+        Base[] shapes = new Base[3];
+        shapes[0] = new Square(3);
+        shapes[1] = new Tile();
+        shapes[2] = new Blob(5);
         for (int i = 0; i < shapes.length; i++) {
             System.out.println(shapes[i]);
             show(shapes[i]);
