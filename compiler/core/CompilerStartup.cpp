@@ -11,6 +11,7 @@
 #include "MessageCatalog.h"
 #include "MethodSymbol.h"
 #include "Name.h"
+#include "NameResolver.h"
 #include "Scope.h"
 #include "SlotObject.h"
 #include "SourceScanner.h"
@@ -46,6 +47,8 @@ void CompilerStartup::initStatics() {
     // load and drop hooks.
     CodeGenState::initClass();
     GenOperand::initClass();
+    // Name resolution's shared lookup failures.
+    NameResolver::initStatics();
     // The command line's own statics.
     CompilerMain::initStatics();
 }

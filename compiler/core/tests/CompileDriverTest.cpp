@@ -135,6 +135,32 @@ TEST_F(CompileDriverTest, CompileOnDemandBeforeTheEnvironmentIsBuiltIsRefused) {
     EXPECT_EQ(Diagnostics::currentSource(), missing);
 }
 
+TEST_F(CompileDriverTest, AClassFoundOnlyAsSourceIsCompiledOnDemand) {
+    std::filesystem::create_directories(dir + "/od/p");
+    source("od/p/Good.java", "package p;\nclass Good {}\n");
+    source("od/p/Bad.java", "package p;\nclass Bad {\n");
+    std::vector<StoreRef> path = {StoreView::make(FileEntry::make(dir + "/od"))};
+    for (const StoreRef& e : CompilerWorld::libraryPath()) path.push_back(e);
+    driver.setClassPath(path);
+    Diagnostics::setReporter(&reporter);
+    CompilerWorld::context().buildEnvironment();
+    StoreRef before = Diagnostics::currentSource();
+    ClassFileManager& manager = *CompilerWorld::context().classFileManager;
+
+    // The source is parsed, declared and completed; the class-file search answers the
+    // placeholder and reads nothing.
+    ClassSymbol* good = manager.getClass(Name::intern(u"p.Good"));
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->fullName(), Name::intern(u"p.Good"));
+    EXPECT_TRUE(reporter.marks.empty());
+    EXPECT_EQ(Diagnostics::currentSource(), before);
+
+    // A source with errors ends the compile on demand with RecompileFault.
+    EXPECT_THROW(manager.getClass(Name::intern(u"p.Bad")), RecompileFault);
+    ASSERT_EQ(reporter.marks.size(), 1u);
+    EXPECT_EQ(reporter.marks[0].number, 200);
+}
+
 TEST_F(CompileDriverTest, CompletingAUnitTwiceDoesNothingTheSecondTime) {
     Diagnostics::setReporter(&reporter);
     CompilerWorld::context().buildEnvironment();
