@@ -12,6 +12,8 @@ class BreakNode : public JumpNode {
     TreeNode* target = nullptr;  // the statement left, set by attribution
 
     BreakNode(int position, Name* label) : JumpNode(position, TreeTags::kBreak), label(label) {}
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

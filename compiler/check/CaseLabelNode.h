@@ -16,6 +16,8 @@ class CaseLabelNode : public TreeNode {
 
     CaseLabelNode(int position, TreeNode* label, std::vector<TreeNode*> stats)
         : TreeNode(position, TreeTags::kCase), label(label), stats(std::move(stats)) {}
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

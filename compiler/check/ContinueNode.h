@@ -13,6 +13,8 @@ class ContinueNode : public JumpNode {
 
     ContinueNode(int position, Name* label)
         : JumpNode(position, TreeTags::kContinue), label(label) {}
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

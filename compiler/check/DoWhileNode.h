@@ -13,6 +13,8 @@ class DoWhileNode : public BreakableNode {
 
     DoWhileNode(int position, TreeNode* body, TreeNode* cond)
         : BreakableNode(position, TreeTags::kDoWhile), cond(cond), body(body) {}
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

@@ -18,6 +18,8 @@ class ExprStatementNode : public TreeNode {
         : ExprStatementNode(position, expr) {
         this->type = type;
     }
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

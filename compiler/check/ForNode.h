@@ -23,6 +23,8 @@ class ForNode : public BreakableNode {
           cond(cond),
           step(std::move(step)),
           body(body) {}
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

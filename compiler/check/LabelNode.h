@@ -13,6 +13,8 @@ class LabelNode : public BreakableNode {
 
     LabelNode(int position, Name* label, TreeNode* body)
         : BreakableNode(position, TreeTags::kLabelled), label(label), body(body) {}
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

@@ -18,6 +18,8 @@ class ReturnNode : public JumpNode {
     ReturnNode(int position, TreeNode* expr, Type* type) : ReturnNode(position, expr) {
         this->type = type;
     }
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

@@ -16,6 +16,8 @@ class SwitchNode : public BreakableNode {
 
     SwitchNode(int position, TreeNode* selector, std::vector<CaseLabelNode*> cases)
         : BreakableNode(position, TreeTags::kSwitch), selector(selector), cases(std::move(cases)) {}
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

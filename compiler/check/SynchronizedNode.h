@@ -13,6 +13,12 @@ class SynchronizedNode : public TryNode {
 
     // The finalizer is an empty block (the monitor exit is generated in its place).
     SynchronizedNode(int position, TreeNode* lock, TreeNode* body);
+
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
+    void genFinalizer(CodeGenState*) override { genMonitorExit(); }
+    // Loads the lock and leaves its monitor.
+    void genMonitorExit();
 };
 
 }  // namespace kavo

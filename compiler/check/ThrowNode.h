@@ -12,6 +12,8 @@ class ThrowNode : public JumpNode {
     CheckContext* env = nullptr;
 
     ThrowNode(int position, TreeNode* expr) : JumpNode(position, TreeTags::kThrow), expr(expr) {}
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

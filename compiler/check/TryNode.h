@@ -17,8 +17,10 @@ class TryNode : public TreeNode {
     TreeNode* body;
     std::vector<MethodDeclNode*> catchers;  // catch clauses (tag 66)
     TreeNode* finalizer;                    // or none
-    // Generation state: the body's pc range, the jsr instructions to the finalizer and the
-    // definite-assignment sets saved at the start and after the body.
+    // Generation state, read by the catch clauses (whose environment's outer environment is the
+    // try statement's): the body's pc range, the jsr instructions to the finalizer and the
+    // definite-assignment sets saved at the start and after the body (the maybe-assigned set
+    // grows with each catch clause).
     int startPc = 0;
     int endPc = 0;
     JumpChain* finallyCalls = nullptr;
@@ -30,6 +32,15 @@ class TryNode : public TreeNode {
             TreeNode* finalizer)
         : TryNode(position, TreeTags::kTry, body, std::move(catchers), finalizer) {}
 
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
+
+    // A jsr to the finalizer from the current point, when there is a finalizer and the code is
+    // reachable.
+    void genFinallyCall();
+    // The finalizer's code inside its subroutine.
+    virtual void genFinalizer(CodeGenState* state);
+
   protected:
     TryNode(int position, int tag, TreeNode* body, std::vector<MethodDeclNode*> catchers,
             TreeNode* finalizer)
@@ -37,6 +48,12 @@ class TryNode : public TreeNode {
           body(body),
           catchers(std::move(catchers)),
           finalizer(finalizer) {}
+
+    // The try statement's attribution in `env` (the catch clauses, the caught types and the
+    // body in one environment of this tree) and its code: body, catch handlers, the catch-all
+    // handler and the finalizer subroutine.
+    Type* attrTry(CheckContext* env, Type* expected);
+    void genTry(CodeGenState* state);
 };
 
 }  // namespace kavo

@@ -13,6 +13,8 @@ class WhileNode : public BreakableNode {
 
     WhileNode(int position, TreeNode* cond, TreeNode* body)
         : BreakableNode(position, TreeTags::kWhile), cond(cond), body(body) {}
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

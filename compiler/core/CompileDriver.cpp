@@ -11,8 +11,11 @@
 #include "CompilerContext.h"
 #include "CompilerFault.h"
 #include "Console.h"
+#include "CountingDiagnostics.h"
 #include "DeclNode.h"
 #include "Diagnostics.h"
+#include "EvalDiagnostics.h"
+#include "EvalFault.h"
 #include "IOFault.h"
 #include "ImportNode.h"
 #include "MessageCatalog.h"
@@ -32,6 +35,12 @@ namespace kavo {
 
 void (*CompileDriver::flattenUnit)(CompilationUnitNode* unit) = nullptr;
 void (*CompileDriver::lowerUnit)(CompilationUnitNode* unit) = nullptr;
+Symbol* (*CompileDriver::findTreeAt)(CompilationUnitNode*, int) = nullptr;
+TreeNode* (*CompileDriver::findStatementAtLine)(CompilationUnitNode*, int) = nullptr;
+std::optional<std::vector<uint8_t>> (*CompileDriver::compileExpression)(const std::string&,
+                                                                        const std::string&,
+                                                                        TreeNode*,
+                                                                        TreeNode*) = nullptr;
 
 namespace {
 
@@ -222,14 +231,35 @@ void CompileDriver::compileMissingClass(const StoreRef& source) {
     Diagnostics::setCurrentSource(savedSource);
 }
 
-TreeNode* CompileDriver::lineContext(const StoreRef&, int) {
-    // The statement finder of the debugger-expression compiler joins here.
-    throw CompilerFault("lineContext");
+TreeNode* CompileDriver::lineContext(const StoreRef& source, int line) {
+    if (!cachedSource || !cachedSource->equals(*source)) {
+        CompilationUnitNode* unit = parseSource(source);
+        if (unit) {
+            unit->enterClasses();
+            unit->enterMembers();
+            unit->check();
+        }
+        cachedSource = source;
+        cachedUnit = unit;
+    }
+    TreeNode* context =
+        cachedUnit && findStatementAtLine ? findStatementAtLine(cachedUnit, line) : nullptr;
+    if (!context) Diagnostics::error(line * 1024 + 1, MessageCatalog::m800);
+    return context;
 }
 
-Symbol* CompileDriver::compileForEvaluation(const StoreRef&, int) {
-    // Needs the debugger-expression compiler's reporter and position finder.
-    return nullptr;
+Symbol* CompileDriver::compileForEvaluation(const StoreRef& source, int position) {
+    evaluationReporter = std::make_unique<CountingDiagnostics>();
+    Diagnostics::setReporter(evaluationReporter.get());
+    int32_t before = errorCount();
+    CompilerContext::instance().sourceClasses.clear();
+    CompilationUnitNode* unit = parseSource(source);
+    if (!unit) return nullptr;
+    unit->enterClasses();
+    makeQueues();
+    queueA->append(new UnitRecord(unit, false, errorCount() == before));
+    runPhases(std::make_shared<StoreBase>(), nullptr);
+    return findTreeAt ? findTreeAt(unit, position) : nullptr;
 }
 
 ClassSymbol* CompileDriver::loadClassWithPool(const std::string& name) {
@@ -247,10 +277,42 @@ ClassSymbol* CompileDriver::loadClassWithPool(const std::string& name) {
     return c->copy();
 }
 
-std::optional<std::string> CompileDriver::evaluateExpression(const std::string&, const std::string&,
-                                                             const std::string&, const StoreRef&,
-                                                             int, const StoreRef&) {
-    return std::string("not available");
+std::optional<std::string> CompileDriver::evaluateExpression(const std::string& supportPackage,
+                                                             const std::string& className,
+                                                             const std::string& expression,
+                                                             const StoreRef& source, int line,
+                                                             const StoreRef& output) {
+    Options& options = CompilerContext::instance().options;
+    options.evaluating = true;
+    evaluationReporter = std::make_unique<EvalDiagnostics>();
+    Diagnostics::setReporter(evaluationReporter.get());
+    StoreRef saved = Diagnostics::setCurrentSource(source);
+    std::optional<std::string> result;
+    // This reporter throws on every error, the initialisation error included.
+    bool ready = false;
+    try {
+        ready = ensureEnvironment();
+    } catch (const EvalFault&) {
+    }
+    if (!ready) {
+        result = "compiler initialization error";
+    } else if (!compileExpression) {
+        result = "not available";
+    } else {
+        try {
+            TreeNode* context = lineContext(source, line);
+            TreeNode* tree = parseExpression(expression);
+            auto bytes = compileExpression(supportPackage, className, tree, context);
+            if (bytes) output->write(*bytes);
+        } catch (const EvalFault& e) {
+            result = e.what();
+        } catch (const IOFault& e) {
+            result = std::string("error writing to outStream: ") + e.what();
+        }
+    }
+    options.evaluating = false;
+    Diagnostics::setCurrentSource(saved);
+    return result;
 }
 
 bool CompileDriver::isPending(const std::string& fullName) {

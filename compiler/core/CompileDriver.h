@@ -3,8 +3,11 @@
 // code); compiles missing classes on demand and serves a host as ICompilerService.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ICompilerService.h"
 #include "IMissingClassCompiler.h"
@@ -74,6 +77,14 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
     // lowering of a generated unit; installed at start-up by the phases that provide them.
     static void (*flattenUnit)(CompilationUnitNode* unit);
     static void (*lowerUnit)(CompilationUnitNode* unit);
+    // The debugger-expression compiler's operations, installed at start-up by that compiler:
+    // the symbol named at a packed position of a checked unit, the statement context of a
+    // line, and the class file of an expression in such a context (none after errors).
+    static Symbol* (*findTreeAt)(CompilationUnitNode* unit, int position);
+    static TreeNode* (*findStatementAtLine)(CompilationUnitNode* unit, int line);
+    static std::optional<std::vector<uint8_t>> (*compileExpression)(
+        const std::string& supportPackage, const std::string& className, TreeNode* expression,
+        TreeNode* context);
 
   private:
     std::unique_ptr<QueueList> queueA;
@@ -84,6 +95,8 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
     bool insideComplete = false;
     CompilationUnitNode* cachedUnit = nullptr;
     StoreRef cachedSource;
+    // The reporters of the two debugger services, kept while installed in Diagnostics.
+    std::unique_ptr<IErrorReporter> evaluationReporter;
 
     void makeQueues();
 };

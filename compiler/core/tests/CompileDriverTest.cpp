@@ -161,6 +161,16 @@ TEST_F(CompileDriverTest, AClassFoundOnlyAsSourceIsCompiledOnDemand) {
     EXPECT_EQ(reporter.marks[0].number, 200);
 }
 
+TEST_F(CompileDriverTest, EvaluationReportsAFailedStartAndClearsItsMode) {
+    StoreRef where = source("Eval.java", "");
+    auto output = std::make_shared<StoreBase>();
+    driver.setClassPath({});
+    EXPECT_EQ(driver.evaluateExpression("p", "E", "1 + 2", where, 1, output),
+              std::optional<std::string>("compiler initialization error"));
+    EXPECT_FALSE(CompilerWorld::context().options.evaluating);
+    EXPECT_FALSE(CompilerWorld::context().built);
+}
+
 TEST_F(CompileDriverTest, CompletingAUnitTwiceDoesNothingTheSecondTime) {
     Diagnostics::setReporter(&reporter);
     CompilerWorld::context().buildEnvironment();
