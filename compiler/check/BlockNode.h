@@ -25,6 +25,11 @@ class BlockNode : public TreeNode {
     bool hasConstructor() const;
     // A new statement array with the statement in front.
     void prepend(TreeNode* statement);
+    // Blocks answer true.
+    bool isBlock() const { return true; }
+
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

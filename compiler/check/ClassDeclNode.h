@@ -1,15 +1,21 @@
 // ClassDeclNode: a class or interface declaration (tag 16), from its parse to its class file.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
+
+#include "IStoreEntry.h"
 
 #include "BlockNode.h"
 #include "DeclNode.h"
 
 namespace kavo {
 
+class ClassSymbol;
 class MethodSymbol;
 class Scope;
+class Symbol;
+class Type;
 
 class ClassDeclNode : public DeclNode {
   public:
@@ -29,6 +35,37 @@ class ClassDeclNode : public DeclNode {
           extending(extending),
           implementing(std::move(implementing)),
           body(body) {}
+
+    void enter(CheckContext* env) override;
+    void complete(CheckContext* env) override;
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+
+    // Reports the first cycle of this(...) calls among the constructors.
+    void checkConstructorCycles(const std::vector<TreeNode*>& members);
+    // Moves field initialisers and initializer blocks into the constructors and "<clinit>".
+    void normalize();
+    // Generates the class and writes its class file (under outputDir, or beside the source).
+    void genClassFile(const StoreRef& outputDir);
+    // The entry the class file of c goes to; none when it cannot be created.
+    StoreRef outputFile(const StoreRef& outputDir, ClassSymbol* c);
+
+    // Completes a class declared from source before its supertypes or members are needed.
+    static void completeIfPending(Symbol* c);
+    // Classes entered but not yet completed, with their declarations.
+    static std::unordered_map<Symbol*, ClassDeclNode*> uncompleted;
+
+  private:
+    bool supertypesSet = false;  // the cycle report set the supertypes while completing
+
+    ClassSymbol* classSym() const;
+    Symbol* attrSupertype(CheckContext* env, TreeNode* tree, int role);
+    void addDefaultConstructor();
+    bool hasErroneousSupertype() const;
+    Symbol* findUnimplemented(ClassSymbol* c, ClassSymbol* d);
+    void checkInterfaceMethods(ClassSymbol* c, ClassSymbol* d);
+    void addMissingInterfaceMethods(ClassSymbol* c, ClassSymbol* d);
+    void addAbstractMethod(Symbol* m);
+    TreeNode* makeTypeTree(Type* t);
 };
 
 }  // namespace kavo

@@ -8,8 +8,11 @@
 namespace kavo {
 
 class BlockNode;
+class ClassSymbol;
+class MethodSymbol;
 class Symbol;
 class VarDeclNode;
+class VariableSymbol;
 
 class MethodDeclNode : public DeclNode {
   public:
@@ -27,6 +30,33 @@ class MethodDeclNode : public DeclNode {
 
     // Named "<init>".
     bool isConstructor() const;
+    // "<clinit>", or a constructor that starts with a superclass constructor call.
+    bool runsInitializers() const;
+
+    void complete(CheckContext* env) override;
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
+
+    void attrSignature(CheckContext* env, MethodSymbol* method);
+    void attrCatchParam(CheckContext* env, MethodSymbol* method);
+    // Puts the instance initialisers behind the superclass constructor call.
+    void insertInitializers(const std::vector<TreeNode*>& initializers);
+    // Generates the method's code, wide jumps or not.
+    void genBody(bool wide);
+    // Reports each blank final field not yet definitely assigned (553).
+    void checkFinalFieldsAssigned();
+
+    // Checks m overriding or implementing o.
+    static void checkOverride(int position, Symbol* m, Symbol* o);
+    // Checks this method against what it overrides in c and c's interfaces.
+    void checkOverrides(ClassSymbol* c);
+    // Public 0, protected 1, package 2, private protected 3, private 4.
+    static int accessRank(int flags);
+
+  private:
+    std::vector<VariableSymbol*> blankFinals;  // numbered while the body is generated
+    void attrBody(Type* expected);
+    void genCatch();
 };
 
 }  // namespace kavo

@@ -12,6 +12,9 @@ class PackageNode : public TreeNode {
 
     PackageNode(int position, TreeNode* qualid)
         : TreeNode(position, TreeTags::kPackage), qualid(qualid) {}
+
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
 };
 
 }  // namespace kavo

@@ -14,6 +14,13 @@ class VarDeclNode : public DeclNode {
 
     VarDeclNode(int position, int mods, Name* name, TreeNode* varType, TreeNode* init)
         : DeclNode(position, TreeTags::kVarDecl, mods, name), varType(varType), init(init) {}
+
+    void complete(CheckContext* env) override;
+    Type* attr(CheckContext* env, int kindMask, Type* expected) override;
+    GenOperand* gen(CodeGenState* state) override;
+
+    // The statement that assigns the initialiser to the variable.
+    TreeNode* makeInitStatement();
 };
 
 }  // namespace kavo

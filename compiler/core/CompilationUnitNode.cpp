@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CheckContext.h"
+#include "ClassDeclNode.h"
 #include "ClassFileManager.h"
 #include "ClassFormatFault.h"
 #include "ClassNaming.h"
@@ -122,8 +123,8 @@ void CompilationUnitNode::check() {
 void CompilationUnitNode::generate(const StoreRef& outputDirectory) {
     Diagnostics::setCurrentSource(source);
     for (TreeNode* tree : defs)
-        if (tree->tag == TreeTags::kClassDecl) throw CompilerFault("gen");
-    (void)outputDirectory;
+        if (tree->tag == TreeTags::kClassDecl)
+            static_cast<ClassDeclNode*>(tree)->genClassFile(outputDirectory);
 }
 
 void CompilationUnitNode::importClass(Scope* scope, ClassSymbol* c) {

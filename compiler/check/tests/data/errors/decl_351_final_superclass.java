@@ -1,0 +1,2 @@
+final class A {}
+class B extends A {} // error 351

@@ -1,0 +1,1 @@
+class A extends A {} // error 362

@@ -1,0 +1,2 @@
+class A extends B {} // error 362
+class B extends A {}

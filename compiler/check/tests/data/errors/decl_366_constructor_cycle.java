@@ -1,0 +1,4 @@
+class A {
+    A() { this(1); } // error 366
+    A(int x) { this(); }
+}

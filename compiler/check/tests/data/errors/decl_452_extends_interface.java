@@ -1,0 +1,2 @@
+interface I {}
+class A extends I {} // error 452

@@ -1,0 +1,2 @@
+class B {}
+class A implements B {} // error 453

@@ -1,0 +1,2 @@
+abstract class A { abstract void f(int x); }
+class B extends A {} // error 454

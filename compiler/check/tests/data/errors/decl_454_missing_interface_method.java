@@ -1,0 +1,2 @@
+interface I { void f(); }
+class B implements I {} // error 454

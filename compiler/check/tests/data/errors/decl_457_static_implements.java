@@ -1,0 +1,2 @@
+interface I { void f(); }
+abstract class B implements I { public static void f() {} } // error 457

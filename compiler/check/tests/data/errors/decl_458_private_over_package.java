@@ -1,0 +1,2 @@
+class A { void f() {} }
+class B extends A { private void f() {} } // error 458

@@ -1,0 +1,2 @@
+interface I { void f(); }
+class B implements I { void f() {} } // error 459

@@ -1,0 +1,3 @@
+interface I {
+    void f() {} // error 465
+}

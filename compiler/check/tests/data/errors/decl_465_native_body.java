@@ -1,0 +1,3 @@
+class A {
+    native void f() {} // error 465
+}

@@ -1,0 +1,4 @@
+class A {
+    int f() {
+    } // error 466
+}

@@ -1,0 +1,5 @@
+class A {
+    void f(int x) {
+        int x; // error 469
+    }
+}

@@ -1,0 +1,2 @@
+interface I {}
+class A implements I, I {} // error 472

@@ -1,0 +1,5 @@
+class A {
+    class B {
+        static void f() {} // error 476
+    }
+}
