@@ -28,7 +28,7 @@ public class Main {
         System.out.println(s + new Integer(7) + new StringBuffer("sb") + Boolean.TRUE);
         char[] chars = {'a', 'b', 'c'};
         String withArray = "x" + chars;
-        System.out.println(withArray.startsWith("x[C@") + " " + withArray.length());
+        System.out.println(withArray.startsWith("x[C@") + " " + (withArray.length() > 4));
         Object asObject = chars;
         System.out.println(("" + asObject).equals("" + chars));
         System.out.println(String.valueOf(chars) + new String(chars, 1, 2));
