@@ -26,10 +26,13 @@ Type* ArrayInitNode::attr(CheckContext* env, int kinds, Type* expected) {
     } else {
         element = anyType();
     }
+    // Elements are merged into one type only where no element type is known; with a known
+    // element type each element is checked against it alone.
+    bool merging = element->tag == TypeTags::kAnything;
     Type* merged = anythingType();
     for (TreeNode* e : elems) {
         Type* t = e->attr(env, KindBits::kAnyValue, element);
-        merged = NameResolver::commonType(e->position, merged, t);
+        if (merging) merged = NameResolver::commonType(e->position, merged, t);
     }
     if (element->tag == TypeTags::kAnything) {
         // Elements are stored as values of their basic or class type, never as constants.

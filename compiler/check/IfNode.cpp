@@ -87,6 +87,12 @@ Type* IfNode::attr(CheckContext* env, int kindMask, Type* expected) {
     Type* t = thenPart->attr(env, KindBits::kAnyValue, anything);
     Type* e = elsePart->attr(env, KindBits::kAnyValue, anything);
     Type* result = conditionalType(elsePart->position, t, e);
+    if (result->isPrimitive() && !(c->isPrimitive() && t->isPrimitive() && e->isPrimitive())) {
+        // Only a constant condition with constant branches makes a constant: `b ? null : "s"`
+        // is a String value, not the constant "s".
+        result = result->tag == kClass ? CompilerContext::instance().stringType
+                                       : TypeEnvironment::typeByTag[result->tag];
+    }
     if (c->isPrimitive() && t->isPrimitive() && e->isPrimitive() && result->tag != kAny) {
         // A constant expression: the selected branch converted to the conditional's type.
         Type* chosen = static_cast<PrimitiveType*>(c)->intValue() == 1 ? t : e;
