@@ -104,6 +104,21 @@ ClassSymbol* ClassFileManager::enterClass(Name* fullName) {
     if (ClassSymbol* found = findQueuedClass(fullName)) {
         if (found->type != nullptr && found->type->tag == TypeTags::kPackage)
             formatError("package and class with same name: " + fullName->str());
+        if (auto stale = staleSources.find(found); stale != staleSources.end()) {
+            const bool declaredAgain = found->members != stale->second;
+            staleSources.erase(stale);
+            if (!declaredAgain) {
+                // Back to a class that was only entered: loaded when getClass drains pending.
+                found->flags = 0;
+                found->owner = getPackage(packagePart(fullName));
+                found->superclass = nullptr;
+                found->interfaces.clear();
+                found->members = new Scope(nullptr, found);
+                found->sourceFileName = found->sourcePath = nullptr;
+                found->constantPool = nullptr;
+                pending.push_back(found);
+            }
+        }
         return found;
     }
     ClassSymbol* c =
@@ -173,6 +188,18 @@ ClassSymbol* ClassFileManager::getPackage(Name* fullName) {
         ClassSymbol::newPackageSymbol(simplePart(fullName), getPackage(packagePart(fullName)));
     classes[fullName] = p;
     return p;
+}
+
+void ClassFileManager::beginCompile() {
+    // A package keeps its symbol; its members are listed afresh, classes already entered or
+    // loaded included (they stay in CompilerContext.classes).
+    for (auto& [package, found] : packageFound) package->members = TypeEnvironment::emptyScope;
+    packageFound.clear();
+    // Source classes keep their symbols too, so that every type that names one stays the same.
+    staleSources.clear();
+    for (auto& [fullName, c] : CompilerContext::instance().classes)
+        if (c->kind == SymbolKinds::kClass && c->sourcePath != nullptr)
+            staleSources[c] = c->members;
 }
 
 bool ClassFileManager::loadPackage(ClassSymbol* p) {
