@@ -330,6 +330,11 @@ TreeNode* transNewInstance(NewInstanceNode* t, FlattenEnv* env) {
     Symbol* constructed = t->constructor ? t->constructor->owner : classOfTree(t);
     if (t->classBody) {
         ClassDeclNode* body = t->classBody;
+        auto* anonymous = static_cast<ClassSymbol*>(body->sym);
+        // An anonymous class made in an instance context gets a this0 constructor parameter:
+        // the creation passes the enclosing instance, in front of the superclass's arguments.
+        if (anonymous->isInnerInstanceClass())
+            t->args.insert(t->args.begin(), outerPath(outerClassOf(anonymous)));
         t->clazz = F()->makeQualifiedName(body->sym->fullName());
         Flat::flattenClass(body, env);
         Flat::liftedClasses.push_back(body);
