@@ -324,7 +324,9 @@ TreeNode* transCall(MethodCallNode* t, FlattenEnv* env) {
 
 TreeNode* transNewInstance(NewInstanceNode* t, FlattenEnv* env) {
     if (t->outer) {
-        t->args.insert(t->args.begin(), t->outer);
+        // Checking already put an anonymous class's outer instance in front of its arguments
+        // (its constructor hands it on to the superclass constructor).
+        if (!t->classBody) t->args.insert(t->args.begin(), t->outer);
         t->outer = nullptr;
     }
     Symbol* constructed = t->constructor ? t->constructor->owner : classOfTree(t);
