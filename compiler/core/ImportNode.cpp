@@ -24,7 +24,7 @@ void ImportNode::complete(CheckContext* env) {
     auto* select = qualid->tag == TreeTags::kSelect ? static_cast<SelectNode*>(qualid) : nullptr;
     if (select && select->name->str() == "*") {
         Type* t = select->selected->attr(env, SymbolKinds::kPackage | SymbolKinds::kClass,
-                                         TypeEnvironment::anythingType);
+                                              TypeEnvironment::anythingType);
         if (t->tag == TypeTags::kPackage) {
             CompilationUnitNode::importPackage(position, unit->onDemandScope, t->typeSymbol);
         } else if (t->tag == TypeTags::kClass && t->typeSymbol) {
@@ -43,7 +43,6 @@ void ImportNode::complete(CheckContext* env) {
             }
         }
     }
-    // The name stands for a class, whatever its type: the wildcard type expects nothing more.
     Type* t = qualid->attr(env, SymbolKinds::kClass, TypeEnvironment::anythingType);
     if (t->tag == TypeTags::kClass && t->typeSymbol && t->typeSymbol->kind == SymbolKinds::kClass)
         CompilationUnitNode::importClass(unit->namedScope, t->typeSymbol);
