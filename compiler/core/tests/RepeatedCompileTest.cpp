@@ -183,20 +183,25 @@ TEST_F(RepeatedCompileTest, EachCompileOfOneServiceGivesWhatAFreshCompilerGives)
     EXPECT_EQ(classFile("Main"), "");  // the run has an error: nothing is generated
     EXPECT_EQ(classFile("Helper"), "");
 
-    // 6. The same run without the broken source generates everything: the classes the last
-    // run met only on demand are compiled on demand again, as a fresh compiler would.
+    // 6. Main edited (a member class now) and compiled without the broken source: everything
+    // is generated, the classes the last run met only on demand are compiled on demand again,
+    // as a fresh compiler would, and the member class is flattened.
     Outcome last = compile({source("Main.java",
                                    "public class Main {\n"
+                                   "    static class Twice {\n"
+                                   "        int of(int i) { return Helper.twice(i); }\n"
+                                   "    }\n"
                                    "    public static void main(String[] args) {\n"
                                    "        Counter c = new Counter();\n"
                                    "        c.add(\"a\");\n"
                                    "        System.out.println(c.add(\"b\") + \" \" + c.version()"
-                                   " + \" \" + Helper.twice(21));\n"
+                                   " + \" \" + new Twice().of(21));\n"
                                    "    }\n"
                                    "}\n")});
     EXPECT_EQ(last.marks, std::vector<Mark>{}) << last.text;
     EXPECT_EQ(declared(last.results[0]), std::vector<std::string>{"Main"});
     ASSERT_EQ(classFile("Main").rfind("\xCA\xFE\xBA\xBE", 0), 0u);
+    ASSERT_EQ(classFile("Main$Twice").rfind("\xCA\xFE\xBA\xBE", 0), 0u);
     EXPECT_EQ(classFile("Counter"), counterTwo);
     ASSERT_EQ(classFile("Helper").rfind("\xCA\xFE\xBA\xBE", 0), 0u);
 
