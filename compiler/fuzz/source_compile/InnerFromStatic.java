@@ -1,0 +1,7 @@
+class InnerFromStatic {
+    class Inner {
+    }
+    static Object f() {
+        return new Inner(); // error 478
+    }
+}

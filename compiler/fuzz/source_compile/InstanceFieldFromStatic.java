@@ -1,0 +1,6 @@
+class InstanceFieldFromStatic {
+    int x;
+    static int f() {
+        return x; // error 308
+    }
+}

@@ -1,0 +1,6 @@
+class InstanceFieldThroughClass {
+    int x;
+    int f() {
+        return InstanceFieldThroughClass.x; // error 312
+    }
+}

@@ -1,0 +1,7 @@
+class InstanceMethodFromStatic {
+    void g() {
+    }
+    static void f() {
+        g(); // error 308
+    }
+}

@@ -1,0 +1,5 @@
+class MethodNotFound {
+    void f() {
+        g(1); // error 300
+    }
+}

@@ -1,0 +1,5 @@
+abstract class NewAbstractClass {
+    static Object f() {
+        return new NewAbstractClass(); // error 353
+    }
+}

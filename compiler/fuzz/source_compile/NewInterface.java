@@ -1,0 +1,5 @@
+class NewInterface {
+    Object f() {
+        return new Runnable(); // error 353
+    }
+}

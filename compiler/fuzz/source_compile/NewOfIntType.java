@@ -1,0 +1,5 @@
+class NewOfIntType {
+    Object f() {
+        return new int(); // error 361
+    }
+}

@@ -1,0 +1,5 @@
+class NullDereferenced {
+    Object f() {
+        return null.toString(); // error 363
+    }
+}

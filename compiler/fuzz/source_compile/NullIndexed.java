@@ -1,0 +1,5 @@
+class NullIndexed {
+    int f() {
+        return null[0]; // error 363
+    }
+}

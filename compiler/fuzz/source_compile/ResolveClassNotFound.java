@@ -1,0 +1,5 @@
+class ResolveClassNotFound {
+    void f() {
+        Missing m = null; // error 300
+    }
+}

@@ -1,0 +1,5 @@
+class ResolveVariableNotFound {
+    int f() {
+        return missing; // error 300
+    }
+}

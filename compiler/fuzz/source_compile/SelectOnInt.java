@@ -1,0 +1,5 @@
+class SelectOnInt {
+    int f(int i) {
+        return i.length; // error 359
+    }
+}

@@ -1,0 +1,5 @@
+class StmtBreakOutside {
+    void f() {
+        break; // error 401
+    }
+}

@@ -1,0 +1,5 @@
+class StmtMissingReturnValue {
+    int f() {
+        return; // error 405
+    }
+}

@@ -1,0 +1,7 @@
+class StmtNotLoopLabel {
+    void f() {
+        block: {
+            continue block; // error 403
+        }
+    }
+}

@@ -1,0 +1,5 @@
+class StmtReturnValueFromVoid {
+    void f() {
+        return 1; // error 404
+    }
+}

@@ -1,0 +1,7 @@
+class StmtSyncNonObject {
+    void f(int k) {
+        synchronized (k) { // error 359
+            k = 2;
+        }
+    }
+}
