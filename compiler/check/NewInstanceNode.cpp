@@ -16,6 +16,7 @@
 #include "NameResolver.h"
 #include "Symbol.h"
 #include "TreeFactory.h"
+#include "TypeList.h"
 
 namespace kavo {
 
@@ -134,6 +135,10 @@ void NewInstanceNode::attrAnonymous(CheckContext* env, Type* outerType, std::vec
                 for (size_t i = 0; i < params.size(); ++i)
                     if (params[i]->tag == TypeTags::kNull) params[i] = formal[i + offset];
                 thrown = chosen->type->thrownTypes();
+                // A superclass constructor declared with an erroneous type (already reported)
+                // gives nothing to forward.
+                ok = !Type::anyHasErrorPart(params);
+                for (TypeList* l = thrown; ok && l; l = l->tail) ok = !Type::hasErrorPart(l->head);
             }
         }
     }

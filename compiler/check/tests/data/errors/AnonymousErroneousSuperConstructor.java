@@ -1,0 +1,10 @@
+class AnonymousErroneousSuperConstructorBase {
+    AnonymousErroneousSuperConstructorBase(Missing m) throws AlsoMissing { // error 300 // error 300
+    }
+}
+class AnonymousErroneousSuperConstructor {
+    Object f() {
+        return new AnonymousErroneousSuperConstructorBase(null) {
+        };
+    }
+}
