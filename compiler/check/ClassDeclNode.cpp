@@ -109,10 +109,14 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
     ClassSymbol* existing = nullptr;
     if (auto it = context.classes.find(fullName); it != context.classes.end()) {
         existing = it->second;
-        if (isPackage(existing))
+        if (isPackage(existing)) {
+            // The package keeps its entry; the class goes on as a symbol of its own, since a
+            // package symbol taken as a class has no class type to check against.
             Diagnostics::error(position, MessageCatalog::m474, existing->fullName());
-        existing->owner = owner;
-        c = existing;
+        } else {
+            existing->owner = owner;
+            c = existing;
+        }
     }
     c->flags = flags;
     c->members = new Scope(nullptr, c);
