@@ -72,6 +72,13 @@ class SourceGuard {
     StoreRef saved_;
 };
 
+// Whether s is c or lies inside c (through its owners).
+bool enclosedBy(const Symbol* s, const Symbol* c) {
+    for (; s; s = s->owner)
+        if (s == c) return true;
+    return false;
+}
+
 }  // namespace
 
 ClassSymbol* ClassDeclNode::classSym() const {
@@ -107,12 +114,19 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
 
     Name* fullName = c->fullName();
     ClassSymbol* existing = nullptr;
+    bool clash = false;
     if (auto it = context.classes.find(fullName); it != context.classes.end()) {
         existing = it->second;
         if (isPackage(existing)) {
             // The package keeps its entry; the class goes on as a symbol of its own, since a
             // package symbol taken as a class has no class type to check against.
             Diagnostics::error(position, MessageCatalog::m474, existing->fullName());
+        } else if (enclosedBy(owner, existing)) {
+            // A member class of an anonymous class can get the flat name of an enclosing local
+            // class (Outer$1$Name twice); taking that symbol would make the class its own
+            // owner. The second class is reported and goes on under a symbol of its own.
+            Diagnostics::error(position, MessageCatalog::m451, fullName);
+            clash = true;
         } else {
             existing->owner = owner;
             c = existing;
@@ -147,7 +161,7 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
         }
     } else {
         auto* outerClass = static_cast<ClassSymbol*>(owner->enclosingClassOrPackage());
-        context.nestedClasses[fullName] = new ClassNaming(outerClass, name, flags);
+        if (!clash) context.nestedClasses[fullName] = new ClassNaming(outerClass, name, flags);
         Symbol* copy = c->copyFor(name);
         if (NameResolver::checkDuplicate(position, copy, outerEnv->scope))
             outerEnv->scope->enter(copy);

@@ -5,6 +5,8 @@
 #include "Name.h"
 #include "TypeEnvironment.h"
 
+#include <unordered_set>
+
 namespace kavo {
 
 ClassNaming* ClassNaming::find(Name* fullName) {
@@ -14,9 +16,17 @@ ClassNaming* ClassNaming::find(Name* fullName) {
 
 std::u16string ClassNaming::sourceName(Name* fullName) {
     if (!fullName) return u"";
-    ClassNaming* record = find(fullName);
-    if (!record || !record->outer) return fullName->toString();
-    return sourceName(record->outer->fullName()) + u"." + record->simpleName->toString();
+    // Outward through the records; a chain that comes back to a name already passed (records
+    // left by erroneous source) ends there instead of recursing without end.
+    std::u16string text;
+    std::unordered_set<Name*> passed;
+    for (ClassNaming* record = find(fullName); record && record->outer;
+         record = find(fullName)) {
+        if (!passed.insert(fullName).second) break;
+        text = u"." + record->simpleName->toString() + text;
+        fullName = record->outer->fullName();
+    }
+    return fullName->toString() + text;
 }
 
 Name* ClassNaming::simpleNameOf(Name* defaultName, Name* key) {
