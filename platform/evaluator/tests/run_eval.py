@@ -54,6 +54,9 @@ VALUE_CASES = [
     ("StringConcatenation", "int j = i * 2;", "s + i", ['s="forty-"', "i=2"],
      ["forty-2 (String)", "s=forty-", "i=2"]),
     ("LocalArrayInExpression", "int j = i * 2;", "new int[] {40, 2}[0] + 2", [], ["42 (Integer)"]),
+    # The host hands the text over as UTF-8: two characters, the first U+00E9.
+    ("NonAsciiLiteral", "int j = i * 2;", '"\u00e9t".length() * 20 + "\u00e9".charAt(0) - 231', [],
+     ["42 (Integer)"]),
     ("EmptyMethodBody", "void empty() {", "field * 6", ["this.field=7"],
      ["42 (Integer)", "this.field=7"]),
 ]
