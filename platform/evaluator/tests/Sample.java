@@ -16,6 +16,19 @@ public class Sample {
     void empty() {
     }
 
+    int sum(int[] values) {
+        int total = 0;
+        for (int n = 0; n < values.length; n++) {
+            total += values[n];
+        }
+        try {
+            return total / values.length;
+        } catch (ArithmeticException e) {
+            int none = -1;
+            return none;
+        }
+    }
+
     static int twice(int k) {
         return k + k;
     }

@@ -57,6 +57,12 @@ VALUE_CASES = [
     # The host hands the text over as UTF-8: two characters, the first U+00E9.
     ("NonAsciiLiteral", "int j = i * 2;", '"\u00e9t".length() * 20 + "\u00e9".charAt(0) - 231', [],
      ["42 (Integer)"]),
+    # A loop's variable inside its body; the local total hides the field of that name.
+    ("LoopBody", "total += values[n];", "total + n", ["total=40", "n=2"],
+     ["42 (Integer)", "total=40", "n=2"]),
+    ("TryBody", "return total / values.length;", "total", ["total=42"],
+     ["42 (Integer)", "total=42"]),
+    ("CatchClause", "return none;", "none + 43", ["none=-1"], ["42 (Integer)", "none=-1"]),
     ("EmptyMethodBody", "void empty() {", "field * 6", ["this.field=7"],
      ["42 (Integer)", "this.field=7"]),
 ]
@@ -81,6 +87,8 @@ ERROR_CASES = [
      r"error in expression \(column = 1\): not supported: remote method calls"),
     ("LocalOfAnotherMethod", "return k + k;", "big",
      r"error in expression \(column = 1\): variable big not found in class Sample"),
+    ("LoopVariableAfterTheLoop", "return total / values.length;", "n",
+     r"error in expression \(column = 1\): variable n not found in class Sample"),
     ("SyntaxError", "return k + k;", "k +",
      r"error in expression \(column = 4\): illegal start of expression"),
 ]
