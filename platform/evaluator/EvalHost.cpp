@@ -67,7 +67,7 @@ int run(std::vector<std::string> args) {
     bool symbolMode = !args.empty() && args[0] == "-symbol";
     if (symbolMode) args.erase(args.begin());
     int line = 0;
-    if (args.size() != 4 || !toInt(args[1], line)) return usage();
+    if (args.size() != (symbolMode ? 3u : 4u) || !toInt(args[1], line)) return usage();
 
     // The IDE shows only the service's answers, not the compiler's progress lines.
     CompilerContext::instance().options.quiet = true;

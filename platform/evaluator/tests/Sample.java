@@ -7,6 +7,7 @@ public class Sample {
 
     int compute(int i, String s, int[] values) {
         long big = i;
+        int n = values.length;
         int j = i * 2;
         total = total + j;
         return j + field + values.length + s.length();
