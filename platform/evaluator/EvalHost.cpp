@@ -24,6 +24,12 @@
 #include "StoreView.h"
 #include "Symbol.h"
 
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first: shellapi.h needs its types.
+#include <shellapi.h>
+#endif
+
 namespace {
 
 constexpr const char* kSupportPackage = "tessaly.compiler.loader";
@@ -55,17 +61,45 @@ std::string classNameOf(const std::string& path) {
     return name;
 }
 
-int run(std::vector<std::string> args) {
+// The arguments as the service takes an expression's text: UTF-8. A Windows program's argv is
+// in the ANSI code page, which cannot hold every character, so there they come from the wide
+// command line; elsewhere argv is taken as it is.
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+    std::vector<std::string> out(argv + 1, argv + argc);
+#ifdef _WIN32
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return out;
+    if (count == argc) {
+        for (int i = 1; i < count; ++i) {
+            int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+            std::string text(length > 0 ? length - 1 : 0, '\0');
+            if (length > 1)
+                WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), length, nullptr, nullptr);
+            out[i - 1] = text;
+        }
+    }
+    LocalFree(wide);
+#endif
+    return out;
+}
+
+// args: the arguments as the file system takes them (paths); texts: the same in UTF-8.
+int run(std::vector<std::string> args, std::vector<std::string> texts) {
     using namespace kavo;
     std::string classPath;
     if (args.size() >= 2 && args[0] == "-classpath") {
         classPath = args[1];
         args.erase(args.begin(), args.begin() + 2);
+        texts.erase(texts.begin(), texts.begin() + 2);
     } else {
         classPath = RuntimeProperties::systemProperty(u"java.class.path").value_or("");
     }
     bool symbolMode = !args.empty() && args[0] == "-symbol";
-    if (symbolMode) args.erase(args.begin());
+    if (symbolMode) {
+        args.erase(args.begin());
+        texts.erase(texts.begin());
+    }
     int line = 0;
     if (args.size() != (symbolMode ? 3u : 4u) || !toInt(args[1], line)) return usage();
 
@@ -88,7 +122,7 @@ int run(std::vector<std::string> args) {
     }
     StoreRef output = FileEntry::make(args[3]);
     std::optional<std::string> error = driver.evaluateExpression(
-        kSupportPackage, classNameOf(args[3]), args[2], source, line, output);
+        kSupportPackage, classNameOf(args[3]), texts[2], source, line, output);
     StoreView::compileDriver = nullptr;
     Console::flush();
     if (error) {
@@ -104,7 +138,7 @@ int run(std::vector<std::string> args) {
 int main(int argc, char** argv) {
     kavo::CompilerStartup::initStatics();
     try {
-        return run(std::vector<std::string>(argv + 1, argv + argc));
+        return run(std::vector<std::string>(argv + 1, argv + argc), utf8Arguments(argc, argv));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kavo_evalhost: internal error: %s\n", e.what());
         return 3;
