@@ -1,10 +1,12 @@
 // EvalHost: plays the IDE's part towards kavo's compiler service: compiles a debugger expression
 // at a line of a source into a class file, or names the symbol at a source position.
 //
-//   kavo_evalhost [-classpath path] source line expression class-file
+//   kavo_evalhost [-classpath path] source line expression class-file [line expr file...]
 //       compiles the expression as if it stood at the line into the class
 //       tessaly.compiler.loader.<name of class-file without .class>, written to class-file;
-//       prints the service's error text and exits 1 when it answers one.
+//       prints the service's error text and exits 1 when it answers one. Further triples are
+//       evaluated in turn by the same compiler service, as one debugging session does; each
+//       error text is printed on a line of its own, and the exit status is 1 when any failed.
 //   kavo_evalhost [-classpath path] -symbol source line column
 //       compiles the source for evaluation and prints the symbol named at line and column.
 #include <cstdio>
@@ -36,7 +38,8 @@ constexpr const char* kSupportPackage = "tessaly.compiler.loader";
 
 int usage() {
     std::fputs(
-        "usage: kavo_evalhost [-classpath path] source line expression class-file\n"
+        "usage: kavo_evalhost [-classpath path] source line expression class-file"
+        " [line expression class-file...]\n"
         "       kavo_evalhost [-classpath path] -symbol source line column\n",
         stderr);
     return 2;
@@ -101,7 +104,13 @@ int run(std::vector<std::string> args, std::vector<std::string> texts) {
         texts.erase(texts.begin());
     }
     int line = 0;
-    if (args.size() != (symbolMode ? 3u : 4u) || !toInt(args[1], line)) return usage();
+    const bool shapeOk =
+        symbolMode ? args.size() == 3 : args.size() >= 4 && (args.size() - 1) % 3 == 0;
+    if (!shapeOk || !toInt(args[1], line)) return usage();
+    for (size_t i = 4; i < args.size(); i += 3) {
+        int further = 0;
+        if (!toInt(args[i], further)) return usage();
+    }
 
     // The IDE shows only the service's answers, not the compiler's progress lines.
     CompilerContext::instance().options.quiet = true;
@@ -120,17 +129,21 @@ int run(std::vector<std::string> args, std::vector<std::string> texts) {
         StoreView::compileDriver = nullptr;
         return 0;
     }
-    StoreRef output = FileEntry::make(args[3]);
-    std::optional<std::string> error = driver.evaluateExpression(
-        kSupportPackage, classNameOf(args[3]), texts[2], source, line, output);
-    StoreView::compileDriver = nullptr;
-    Console::flush();
-    if (error) {
-        Console::println(*error);
+    int status = 0;
+    for (size_t i = 1; i < args.size(); i += 3) {
+        toInt(args[i], line);
+        std::optional<std::string> error =
+            driver.evaluateExpression(kSupportPackage, classNameOf(args[i + 2]), texts[i + 1],
+                                      source, line, FileEntry::make(args[i + 2]));
         Console::flush();
-        return 1;
+        if (error) {
+            Console::println(*error);
+            Console::flush();
+            status = 1;
+        }
     }
-    return 0;
+    StoreView::compileDriver = nullptr;
+    return status;
 }
 
 }  // namespace

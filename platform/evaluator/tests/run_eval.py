@@ -85,6 +85,23 @@ ERROR_CASES = [
      r"error in expression \(column = 4\): illegal start of expression"),
 ]
 
+# One debugging session: several evaluations by one compiler service, failed ones between good
+# ones, at lines of different methods. (name, line marker, expression, frame values, expected
+# output lines, or None for an error text of the pattern given instead.)
+SESSION = [
+    ("S1", "return k + k;", "nothing + 1", None,
+     r"error in expression \(column = 1\): variable nothing not found in class Sample"),
+    ("S2", "total = total + j;", "big = big + 5", ["big=37L"], ["42 (Long)", "big=42"]),
+    ("S3", "return j + field", "s.length()", None,
+     r"error in expression \(column = 2\): not supported: remote method calls"),
+    ("S4", "return j + field", "values[1] + j", ["values=[5,40,7]", "j=2"],
+     ["42 (Integer)", "values=[5, 40, 7]", "j=2"]),
+    ("S5", "return k + k;", "k + counter", ["k=2", "Sample.counter=40"],
+     ["42 (Integer)", "k=2", "Sample.counter=40"]),
+    ("S6", "return k + k;", "big", None,
+     r"error in expression \(column = 1\): variable big not found in class Sample"),
+]
+
 # (line marker, text under the position, expected symbol): the host's -symbol mode names what
 # the checked source declares or uses at a line and column.
 SYMBOL_CASES = [
@@ -116,16 +133,20 @@ def main():
                             str(out)], capture_output=True, text=True)
         return r, out
 
+    def run_check(out, frame):
+        # The output lines, or the failure's text when the JVM refused or the run failed.
+        run = subprocess.run([java, "-Xverify:all", "-cp", str(work) + ":" + support, "EvalCheck",
+                              str(out), *frame], capture_output=True, text=True)
+        return run.stdout.splitlines() if run.returncode == 0 else [run.stdout + run.stderr]
+
     for name, marker, expr, frame, expected in VALUE_CASES:
         r, out = compile_expr(name, marker, expr)
         if r.returncode != 0 or not out.exists():
             failures.append(f"{name}: host failed ({r.returncode}): {r.stdout}{r.stderr}")
             continue
-        run = subprocess.run([java, "-Xverify:all", "-cp", str(work) + ":" + support, "EvalCheck",
-                              str(out), *frame], capture_output=True, text=True)
-        got = run.stdout.splitlines()
-        if run.returncode != 0 or got != expected:
-            failures.append(f"{name}: expected {expected}, got {got} {run.stderr}")
+        got = run_check(out, frame)
+        if got != expected:
+            failures.append(f"{name}: expected {expected}, got {got}")
 
     def eval_code(out):
         listing = subprocess.run([javap, "-c", "-p", str(out)], capture_output=True, text=True).stdout
@@ -163,6 +184,30 @@ def main():
         if r.returncode != 1 or not re.fullmatch(pattern, text) or out.exists():
             failures.append(f"{name}: expected /{pattern}/, got ({r.returncode}) {text} {r.stderr}")
 
+    # The session: every triple in one host run; the error texts come in order, one a line.
+    triples = []
+    for name, marker, expr, _, _ in SESSION:
+        out = work / (name + ".class")
+        if out.exists():
+            out.unlink()
+        triples += [str(line_of(marker)), expr, str(out)]
+    r = subprocess.run([*runner, host, "-classpath", classpath, str(SAMPLE), *triples],
+                       capture_output=True, text=True)
+    errors = [p for _, _, _, frame, p in SESSION if frame is None]
+    texts = r.stdout.strip().splitlines()
+    if r.returncode != 1 or len(texts) != len(errors) \
+            or not all(re.fullmatch(p, t) for p, t in zip(errors, texts)):
+        failures.append(f"Session: expected /{errors}/, got ({r.returncode}) {texts} {r.stderr}")
+    for name, _, _, frame, expected in SESSION:
+        out = work / (name + ".class")
+        if frame is None:
+            if out.exists():
+                failures.append(f"Session {name}: a class was written for a failed evaluation")
+            continue
+        got = run_check(out, frame)
+        if got != expected:
+            failures.append(f"Session {name}: expected {expected}, got {got}")
+
     for marker, under, expected in SYMBOL_CASES:
         line = line_of(marker)
         column = SAMPLE.read_text().splitlines()[line - 1].index(under) + 1
@@ -174,7 +219,8 @@ def main():
 
     for f in failures:
         print("FAIL", f)
-    total = len(VALUE_CASES) + 1 + len(CODE_CASES) + len(ERROR_CASES) + len(SYMBOL_CASES)
+    total = len(VALUE_CASES) + 1 + len(CODE_CASES) + len(ERROR_CASES) + len(SESSION) + \
+        len(SYMBOL_CASES)
     print(f"{total - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
