@@ -226,8 +226,10 @@ bool ClassFileManager::loadPackage(ClassSymbol* p) {
             if (endsWith(n, ".class"))
                 enterNamed(Name::internByteArray(std::string_view(n).substr(0, n.size() - 6)));
     }
+    // An earlier compile's source class counts only where the listing above still finds it.
     for (auto& [fullName, s] : CompilerContext::instance().classes)
-        if (s->kind == SymbolKinds::kClass && s->owner == p) enterNamed(s->name);
+        if (s->kind == SymbolKinds::kClass && s->owner == p && !staleSources.count(s))
+            enterNamed(s->name);
     packageFound[p] = exists;
     return exists;
 }

@@ -1,9 +1,10 @@
 // One compiler service used for many compilations in one process, as an IDE keeps it: clean
 // sources, sources with errors, an edited source compiled again, compiles on demand (one that
-// fails) and debugger evaluations follow one another, and each result must be the one a fresh
-// compiler gives.
+// fails) and the debugger's compile of a source follow one another, and each result must be the
+// one a fresh compiler gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,7 +56,11 @@ class RepeatedCompileTest : public ::testing::Test {
         driver.setClassPath(path);
         driver.setSourceRoot(StoreView::make(FileEntry::make(dir + "/src")));
     }
-    void TearDown() override { world.reset(); }
+    void TearDown() override {
+        world.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
 
     StoreRef source(const std::string& name, const std::string& text) {
         std::string path = dir + "/src/" + name;
@@ -124,7 +129,7 @@ TEST_F(RepeatedCompileTest, EachCompileOfOneServiceGivesWhatAFreshCompilerGives)
     std::string counterOne = classFile("Counter");
     ASSERT_EQ(counterOne.rfind("\xCA\xFE\xBA\xBE", 0), 0u);
 
-    // 2. Errors: one each, and nothing generated; a syntax error gives no unit at all.
+    // 2. Errors, of checking and of syntax: one each, and nothing generated.
     const std::vector<Mark> checkErrors = {{true, 300, 2}};
     Outcome broken = compile({source("Broken.java",
                                      "class Broken {\n"
@@ -204,6 +209,22 @@ TEST_F(RepeatedCompileTest, EachCompileOfOneServiceGivesWhatAFreshCompilerGives)
     ASSERT_EQ(classFile("Main$Twice").rfind("\xCA\xFE\xBA\xBE", 0), 0u);
     EXPECT_EQ(classFile("Counter"), counterTwo);
     ASSERT_EQ(classFile("Helper").rfind("\xCA\xFE\xBA\xBE", 0), 0u);
+
+    // The debugger's compile of the edited class between compiles: the parameter at the call.
+    Symbol* param =
+        driver.compileForEvaluation(FileEntry::make(dir + "/src/Counter.java"), (4 << 10) + 42);
+    ASSERT_NE(param, nullptr);
+    EXPECT_EQ(param->name->str(), "o");
+    EXPECT_EQ(param->owner->name->str(), "add");
+    EXPECT_EQ(param->owner->owner->fullName()->str(), "Counter");
+
+    // 7. A source removed since is not found by the next compile, as by a fresh compiler.
+    std::filesystem::remove(dir + "/src/Helper.java");
+    Outcome removed = compile({source("Again.java",
+                                      "class Again {\n"
+                                      "    int i = Helper.twice(1); // error 300\n"
+                                      "}\n")});
+    EXPECT_EQ(removed.marks, checkErrors) << removed.text;
 
 #ifndef _WIN32
     // What the runs wrote together is one program the JVM's strict verifier accepts.
