@@ -197,8 +197,21 @@ CheckContext* ExpressionCompiler::findStatementAtLine(TreeNode* tree, CheckConte
             return findStatementAtLine(static_cast<SynchronizedNode*>(tree)->body, best, line);
         case kSwitch:
             return findInArray(static_cast<SwitchNode*>(tree)->cases, best, line);
-        case kCompilationUnit:
-            return findInArray(static_cast<CompilationUnitNode*>(tree)->defs, best, line);
+        case kCompilationUnit: {
+            // Flattening lifts nested classes to the end of the unit, so the definitions are
+            // not in source order: the line belongs to the innermost class whose body spans it.
+            TreeNode* inner = nullptr;
+            for (TreeNode* def : static_cast<CompilationUnitNode*>(tree)->defs) {
+                if (!def || lineOf(def) > line) continue;
+                if (def->tag == kClassDecl) {
+                    BlockNode* body = static_cast<ClassDeclNode*>(def)->body;
+                    if (body && static_cast<int>(static_cast<uint32_t>(body->endPos) >> 10) < line)
+                        continue;
+                }
+                if (!inner || lineOf(def) >= lineOf(inner)) inner = def;
+            }
+            return inner ? findStatementAtLine(inner, best, line) : best;
+        }
         case kMethodDecl:
         case kCatch: {
             auto* t = static_cast<MethodDeclNode*>(tree);

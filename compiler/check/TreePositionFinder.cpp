@@ -1,6 +1,8 @@
 // TreePositionFinder: walks a tree's parts in a fixed order to find the name under a position.
 #include "TreePositionFinder.h"
 
+#include <algorithm>
+
 #include "ArrayIndexNode.h"
 #include "ArrayInitNode.h"
 #include "ArrayTypeNode.h"
@@ -140,8 +142,17 @@ Symbol* TreePositionFinder::findTreeAt(TreeNode* tree, int pos) {
         case kArrayInit:
             if (!from) return nullptr;
             return findAll(static_cast<ArrayInitNode*>(tree)->elems, pos);
-        case kCompilationUnit:
-            return findAll(static_cast<CompilationUnitNode*>(tree)->defs, pos);
+        case kCompilationUnit: {
+            // Flattening lifts nested classes to the end of the unit: the definitions are tried
+            // latest-starting first, so a nested class answers before the class around it.
+            std::vector<TreeNode*> defs = static_cast<CompilationUnitNode*>(tree)->defs;
+            std::stable_sort(defs.begin(), defs.end(), [](TreeNode* a, TreeNode* b) {
+                return (a ? a->position : -1) > (b ? b->position : -1);
+            });
+            for (TreeNode* def : defs)
+                if ((s = find(def, pos))) return s;
+            return nullptr;
+        }
         case kFor: {
             if (!from) return nullptr;
             auto* t = static_cast<ForNode*>(tree);

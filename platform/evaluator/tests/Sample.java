@@ -5,6 +5,14 @@ public class Sample {
     int field = 7;
     long total;
 
+    // A member class before the methods: flattening lifts it to the end of the unit, and the
+    // lines after it still belong to Sample.
+    class Helper {
+        int scaled(int h) {
+            return 2 * h;
+        }
+    }
+
     int compute(int i, String s, int[] values) {
         long big = i;
         int n = values.length;

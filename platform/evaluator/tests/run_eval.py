@@ -53,6 +53,7 @@ VALUE_CASES = [
      ["42 (Integer)", "Sample.counter=42"]),
     ("StringConcatenation", "int j = i * 2;", "s + i", ['s="forty-"', "i=2"],
      ["forty-2 (String)", "s=forty-", "i=2"]),
+    ("InMemberClass", "return 2 * h;", "h + 1", ["h=41"], ["42 (Integer)", "h=41"]),
     ("LocalArrayInExpression", "int j = i * 2;", "new int[] {40, 2}[0] + 2", [], ["42 (Integer)"]),
     # The host hands the text over as UTF-8: two characters, the first U+00E9.
     ("NonAsciiLiteral", "int j = i * 2;", '"\u00e9t".length() * 20 + "\u00e9".charAt(0) - 231', [],
@@ -118,6 +119,7 @@ SYMBOL_CASES = [
     ("int n = values.length;", "values", "variable values"),
     ("int n = values.length;", ".length", "variable length"),
     ("total = total + j;", "j;", "variable j"),
+    ("return 2 * h;", "h;", "variable h"),
     ("The debugged source", "debugged", "none"),
 ]
 
