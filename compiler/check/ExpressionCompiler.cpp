@@ -210,7 +210,11 @@ CheckContext* ExpressionCompiler::findStatementAtLine(TreeNode* tree, CheckConte
                 }
                 if (!inner || lineOf(def) >= lineOf(inner)) inner = def;
             }
-            return inner ? findStatementAtLine(inner, best, line) : best;
+            // A line past every class body (the end of the file) answers as before: the last
+            // definition that starts before it.
+            if (!inner)
+                return findInArray(static_cast<CompilationUnitNode*>(tree)->defs, best, line);
+            return findStatementAtLine(inner, best, line);
         }
         case kMethodDecl:
         case kCatch: {

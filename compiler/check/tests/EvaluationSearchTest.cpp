@@ -148,4 +148,39 @@ TEST_F(EvaluationSearchTest, LinesAnswerTheInnermostRecordedContext) {
 }
 
 }  // namespace
+const char* kLiftedSource =
+    "class A {\n"           // 1
+    "    class B {\n"       // 2
+    "        void f() {\n"  // 3
+    "        }\n"           // 4
+    "    }\n"               // 5
+    "    void g() {\n"      // 6
+    "        int x = 0;\n"  // 7
+    "    }\n"               // 8
+    "}\n";                  // 9
+
+// Flattening lifts a member class to the end of the unit: lines after it in the outer class still
+// answer the outer class's contexts, and lines inside it answer its own.
+TEST_F(EvaluationSearchTest, LinesAfterALiftedMemberClassAnswerTheOuterClass) {
+    Parsed p(kLiftedSource);
+    CompilationUnitNode* unit = p.unit();
+    ASSERT_EQ(unit->defs.size(), 1u);
+    auto* a = static_cast<ClassDeclNode*>(unit->defs[0]);
+    ASSERT_EQ(a->body->stats.size(), 2u);
+    auto* b = static_cast<ClassDeclNode*>(a->body->stats[0]);
+    auto* g = static_cast<MethodDeclNode*>(a->body->stats[1]);
+    auto* f = static_cast<MethodDeclNode*>(b->body->stats[0]);
+    a->body->stats.erase(a->body->stats.begin());
+    unit->defs.push_back(b);
+    int markers[4] = {};
+    auto ctx = [&](int i) { return reinterpret_cast<CheckContext*>(&markers[i]); };
+    a->env = ctx(0);
+    b->env = ctx(1);
+    f->body->env = ctx(2);
+    g->body->env = ctx(3);
+    EXPECT_EQ(ExpressionCompiler::findStatementAtLine(unit, nullptr, 3), ctx(2));
+    EXPECT_EQ(ExpressionCompiler::findStatementAtLine(unit, nullptr, 7), ctx(3));
+    EXPECT_EQ(ExpressionCompiler::findStatementAtLine(unit, nullptr, 1), ctx(0));
+}
+
 }  // namespace kavo::test
