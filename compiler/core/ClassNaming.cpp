@@ -1,11 +1,11 @@
 // ClassNaming: nested-class records and the flat and dotted names of classes.
 #include "ClassNaming.h"
 
+#include <unordered_set>
+
 #include "ClassSymbol.h"
 #include "Name.h"
 #include "TypeEnvironment.h"
-
-#include <unordered_set>
 
 namespace kavo {
 
@@ -20,8 +20,7 @@ std::u16string ClassNaming::sourceName(Name* fullName) {
     // left by erroneous source) ends there instead of recursing without end.
     std::u16string text;
     std::unordered_set<Name*> passed;
-    for (ClassNaming* record = find(fullName); record && record->outer;
-         record = find(fullName)) {
+    for (ClassNaming* record = find(fullName); record && record->outer; record = find(fullName)) {
         if (!passed.insert(fullName).second) break;
         text = u"." + record->simpleName->toString() + text;
         fullName = record->outer->fullName();
