@@ -4,16 +4,21 @@
 #include <algorithm>
 #include <string>
 
+#include "BinaryOpNode.h"
 #include "ClassFileManager.h"
 #include "CompilerContext.h"
 #include "CompilerUtil.h"
 #include "Console.h"
 #include "Diagnostics.h"
+#include "IfNode.h"
 #include "MessageCatalog.h"
 #include "NameResolver.h"
 #include "NameResolverSupport.h"
+#include "SelectNode.h"
 #include "Type.h"
 #include "TypeList.h"
+#include "TypeTestNode.h"
+#include "UnaryOpNode.h"
 #include "VarDeclNode.h"
 #include "VariableSymbol.h"
 
@@ -286,11 +291,38 @@ void NameResolver::warnDeprecated(int position, Symbol* s) {
     Diagnostics::warning(position, MessageCatalog::m368, s, s->ownerSuffix());
 }
 
+namespace {
+
+// Whether an initializer has the shape of a constant expression (literals, names, operators,
+// conditionals and casts). Anything else (a creation, a call, an anonymous class) cannot give a
+// constant, and is left to the field's own turn in checking instead of being checked early.
+bool mayBeConstant(TreeNode* t) {
+    using namespace TreeTags;
+    if (!t) return true;
+    const int tag = t->tag;
+    if (tag >= kIntLiteral && tag <= kStringLiteral) return true;
+    if (tag == kIdent) return true;
+    if (tag == kSelect) return mayBeConstant(static_cast<SelectNode*>(t)->selected);
+    if (tag >= kOr && tag <= kMod) {
+        auto* b = static_cast<BinaryOpNode*>(t);
+        return mayBeConstant(b->lhs) && mayBeConstant(b->rhs);
+    }
+    if (tag >= kPos && tag <= kCompl) return mayBeConstant(static_cast<UnaryOpNode*>(t)->operand);
+    if (tag == kConditional) {
+        auto* c = static_cast<IfNode*>(t);
+        return mayBeConstant(c->cond) && mayBeConstant(c->thenPart) && mayBeConstant(c->elsePart);
+    }
+    if (tag == kCast) return mayBeConstant(static_cast<TypeTestNode*>(t)->expr);
+    return false;
+}
+
+}  // namespace
+
 void NameResolver::evalFinalConstant(VariableSymbol* v) {
     if (!v->constantInit) return;
     auto* decl = static_cast<VarDeclNode*>(v->constantInit);
     v->constantInit = nullptr;
-    if (!decl->init || !decl->env) return;
+    if (!decl->init || !decl->env || !mayBeConstant(decl->init)) return;
     CheckContext* env = CheckContext::makeDerived(decl->env, decl);
     env->isStatic = (v->flags & SymbolFlags::kStatic) != 0;
     bool wasSilent = Diagnostics::silent;

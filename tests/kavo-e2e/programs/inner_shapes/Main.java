@@ -101,6 +101,21 @@ public class Main {
         return new Poly().bigger().bigger();
     }
 
+    // A final field whose initializer is an anonymous class, used by a method above it.
+    Object viaField() {
+        return new Object() {
+            public String toString() {
+                return "via " + handler;
+            }
+        };
+    }
+
+    final Object handler = new Object() {
+        public String toString() {
+            return "handler of " + name;
+        }
+    };
+
     static Main other(String n) {
         return new Main(n);
     }
@@ -119,6 +134,7 @@ public class Main {
         System.out.println(new Nested(2).show());
         System.out.println(m.readSecret());
         System.out.println(m.make(3, "ab").sides());
+        System.out.println(m.viaField());
         final int[] counter = {0};
         Shape s = new Shape() {
             public int sides() {
