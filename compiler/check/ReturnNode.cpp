@@ -56,6 +56,8 @@ Type* ReturnNode::attr(CheckContext* env, int, Type* expected) {
 
 GenOperand* ReturnNode::gen(CodeGenState* state) {
     CodeGenState::beginStatement(position);
+    // A constructor or class initialiser must have assigned its blank finals wherever it returns.
+    target->checkFinalFieldsAssigned();
     if (expr == nullptr) {
         genExits();
         CodeGenState::emitOp(kReturn);

@@ -1,0 +1,8 @@
+class VoidOperand {
+    void g() {
+    }
+
+    int f() {
+        return g() + 1; // error 358
+    }
+}
