@@ -7,6 +7,7 @@
 
 namespace kavo {
 
+class BitVector;
 class BlockNode;
 class ClassSymbol;
 class MethodSymbol;
@@ -45,6 +46,11 @@ class MethodDeclNode : public DeclNode {
     void genBody(bool wide);
     // Reports each blank final field not yet definitely assigned (553).
     void checkFinalFieldsAssigned();
+    // The same for a way out of the method that leaves finalizers: each blank final field in
+    // `unassigned` (the variables unassigned once the finalizers ran) is reported at `position`.
+    void checkFinalFieldsAssigned(int position, const BitVector& unassigned);
+    // Blank final fields are numbered: the body being generated must assign them.
+    bool checksFinalFields() const { return !blankFinals.empty(); }
 
     // Checks m overriding or implementing o.
     static void checkOverride(int position, Symbol* m, Symbol* o);
