@@ -41,4 +41,9 @@ class ErroneousOperandsStaySilent {
         Missing m = new Missing(); // error 300, error 300
         m.run();
     }
+
+    Object k(String s) {
+        int n = s.length(missing); // error 300
+        return new ErroneousOperandsStaySilent(missing); // error 300
+    }
 }
