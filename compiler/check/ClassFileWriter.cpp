@@ -285,13 +285,19 @@ void ClassFileManager::writeClassFile(ClassSymbol* c, const StoreRef& out) {
     put2(static_cast<int>(c->interfaces.size()));
     for (ClassSymbol* i : c->interfaces) put2(pool->put(i));
 
+    // A class nested in c before flattening stays in c's members as an alias under its simple
+    // name; it is written like a member class, as an InnerClasses row.
+    auto memberClass = [](Symbol* s) -> ClassSymbol* {
+        if (s->kind == SymbolKinds::kAlias && s->origin) s = s->origin;
+        return s->kind == SymbolKinds::kClass ? static_cast<ClassSymbol*>(s) : nullptr;
+    };
     std::vector<Symbol*> members;  // newest first, as the scope lists them
     for (Symbol* s = c->members->elements(); s; s = s->nextInScope) members.push_back(s);
     std::vector<VariableSymbol*> fields;
     std::vector<MethodSymbol*> methods;
     for (auto it = members.rbegin(); it != members.rend(); ++it) {
         Symbol* s = *it;
-        if (s->kind == SymbolKinds::kClass)
+        if (memberClass(s))
             continue;
         else if (s->kind == SymbolKinds::kVariable)
             fields.push_back(static_cast<VariableSymbol*>(s));
@@ -301,7 +307,7 @@ void ClassFileManager::writeClassFile(ClassSymbol* c, const StoreRef& out) {
             throw CompilerFault("unexpected kind");
     }
     for (Symbol* s : members)
-        if (s->kind == SymbolKinds::kClass) recordInnerClass(pool, static_cast<ClassSymbol*>(s));
+        if (ClassSymbol* nested = memberClass(s)) recordInnerClass(pool, nested);
     if (fields.size() > 65535) limitExceeded("number of fields");
     if (methods.size() > 65535) limitExceeded("number of methods");
     put2(static_cast<int>(fields.size()));

@@ -148,8 +148,11 @@ void NewInstanceNode::attrAnonymous(CheckContext* env, Type* outerType, std::vec
     }
     decl->attr(env, KindBits::kAnyValue, anythingType());
     if (decl->sym == nullptr || decl->sym->kind != SymbolKinds::kClass) return;
-    constructor = NameResolver::resolveConstructor(position, static_cast<ClassSymbol*>(decl->sym),
-                                                   env, params);
+    auto* anonymous = static_cast<ClassSymbol*>(decl->sym);
+    // Made in an instance context, the anonymous class is itself an inner class: its
+    // constructor's type starts with the enclosing class, whose instance flattening passes.
+    if (anonymous->isInnerInstanceClass()) params.insert(params.begin(), envClass(env)->type);
+    constructor = NameResolver::resolveConstructor(position, anonymous, env, params);
     NameResolver::checkHandled(position, constructor->type, env->thrown);
 }
 

@@ -3,12 +3,14 @@
 
 #include "ClassFileManager.h"
 #include "CodeGenState.h"
+#include "CompileDriver.h"
 #include "CompilerContext.h"
 #include "CompilerMain.h"
 #include "CompilerUtil.h"
 #include "Console.h"
 #include "ExpressionCompiler.h"
 #include "GenOperand.h"
+#include "InnerClassFlattener.h"
 #include "MessageCatalog.h"
 #include "MethodSymbol.h"
 #include "Name.h"
@@ -52,6 +54,8 @@ void CompilerStartup::initStatics() {
     ExpressionCompiler::initClass();
     // Name resolution's shared lookup failures.
     NameResolver::initStatics();
+    // The phase loop's queue C: inner-class flattening.
+    CompileDriver::flattenUnit = InnerClassFlattener::flattenUnit;
     // The command line's own statics.
     CompilerMain::initStatics();
 }

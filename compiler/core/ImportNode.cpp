@@ -12,6 +12,7 @@
 #include "Scope.h"
 #include "SelectNode.h"
 #include "Type.h"
+#include "TypeEnvironment.h"
 
 namespace kavo {
 
@@ -22,7 +23,8 @@ void ImportNode::complete(CheckContext* env) {
     CompilationUnitNode* unit = env->unit;
     auto* select = qualid->tag == TreeTags::kSelect ? static_cast<SelectNode*>(qualid) : nullptr;
     if (select && select->name->str() == "*") {
-        Type* t = select->selected->attr(env, SymbolKinds::kPackage | SymbolKinds::kClass, nullptr);
+        Type* t = select->selected->attr(env, SymbolKinds::kPackage | SymbolKinds::kClass,
+                                              TypeEnvironment::anythingType);
         if (t->tag == TypeTags::kPackage) {
             CompilationUnitNode::importPackage(position, unit->onDemandScope, t->typeSymbol);
         } else if (t->tag == TypeTags::kClass && t->typeSymbol) {
@@ -41,7 +43,7 @@ void ImportNode::complete(CheckContext* env) {
             }
         }
     }
-    Type* t = qualid->attr(env, SymbolKinds::kClass, nullptr);
+    Type* t = qualid->attr(env, SymbolKinds::kClass, TypeEnvironment::anythingType);
     if (t->tag == TypeTags::kClass && t->typeSymbol && t->typeSymbol->kind == SymbolKinds::kClass)
         CompilationUnitNode::importClass(unit->namedScope, t->typeSymbol);
 }

@@ -1,5 +1,6 @@
 # Runs kavo once and compares its standard output byte for byte and its exit status.
 # -DKAVO=program [-DEMULATOR=wine-run] -DARGS=a|b -DWORKDIR=dir -DEXPECTED=file -DSTATUS=n -DOUT=file
+# [-DKEEP=regex]: only the output lines that match are compared (for output with timings).
 string(REPLACE "|" ";" args "${ARGS}")
 set(command ${KAVO})
 if(EMULATOR)
@@ -11,6 +12,11 @@ execute_process(COMMAND ${command} ${args}
   RESULT_VARIABLE status)
 if(NOT "${status}" STREQUAL "${STATUS}")
   message(FATAL_ERROR "exit status ${status}, expected ${STATUS}")
+endif()
+if(KEEP)
+  file(STRINGS ${OUT} lines REGEX "${KEEP}")
+  list(JOIN lines "\n" kept)
+  file(WRITE ${OUT} "${kept}\n")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT} ${EXPECTED} RESULT_VARIABLE differ)
 if(differ)

@@ -1,6 +1,6 @@
 # Compiles one program folder with kavo and with javac --release 7, runs both class sets with
 # java -Xverify:all and requires the same output and exit status.
-# -DKAVO=kavo -DJAVA=java -DJAVAC=javac -DSDK=<build>/sdk -DPROGRAM=folder -DWORK=scratch folder
+# -DKAVO=kavo [-DEMULATOR=wine-run] -DJAVA=java -DJAVAC=javac -DSDK=<build>/sdk -DPROGRAM=folder -DWORK=scratch folder
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/kavo ${WORK}/javac)
 file(GLOB sources RELATIVE ${PROGRAM} ${PROGRAM}/*.java)
@@ -15,7 +15,7 @@ endif()
 # kavo finds the class library through JAVA_HOME (its default class path); the sources are
 # compiled from their folder so that the class path's "." is the program itself.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env JAVA_HOME=${SDK} --unset=CLASSPATH
-    ${KAVO} -quiet -d ${WORK}/kavo ${sources}
+    ${EMULATOR} ${KAVO} -quiet -d ${WORK}/kavo ${sources}
   WORKING_DIRECTORY ${PROGRAM}
   OUTPUT_VARIABLE kavo_out ERROR_VARIABLE kavo_err RESULT_VARIABLE kavo_status)
 if(NOT kavo_status EQUAL 0)

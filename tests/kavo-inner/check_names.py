@@ -33,10 +33,12 @@ EXPECTED = [
     ("inner_member", "Main$Inner$Deep", [r"final Main\$Inner this0;",
                                           r"Main\$Inner\$Deep\(Main\$Inner\);"]),
     ("inner_member", "Main$Nested", [r"Main\$Nested\(int\);"]),
-    ("inner_local", "Main$1Stepper", [r"final int val\$start;", r"final int val\$step;",
-                                      r"final Main this0;", r"Main\$1Stepper\(int, int, Main\);"]),
-    ("inner_local", "Main$Member$1", [r"final int val\$add;", r"final Main\$Member this0;",
-                                      r"Main\$Member\$1\(int, Main\$Member\);"]),
+    # Local classes are named outermost class, "$", a count, "$", the name; anonymous classes
+    # outermost class, "$", their number.
+    ("inner_local", "Main$1$Stepper", [r"final int val\$start;", r"final int val\$step;",
+                                       r"final Main this0;", r"Main\$1\$Stepper\(int, int, Main\);"]),
+    ("inner_local", "Main$4", [r"final int val\$add;", r"final Main\$Member this0;",
+                               r"Main\$4\(int, Main\$Member\);"]),
     ("inner_protected", "Main", [r"final int access\$\d+77\(\);",
                                  r"final java.lang.String access\$\d+71\(java.lang.String\);",
                                  r"static final int access\$\d+71\(int\);"]),

@@ -36,9 +36,11 @@ public class Main {
             count++;
             ++count;
             count--;
+            int before = count++;
+            int after = count--;
             count += 7;
             big *= 3;
-            note("bumped " + count + " " + big);
+            note("bumped " + count + " " + big + " " + before + " " + after);
         }
 
         String who() {

@@ -5,8 +5,8 @@ import other.Base;
 public class Main extends Base {
     class Inner {
         String run() {
-            hidden++;
-            return greet("inner") + " " + hidden + " " + kind + " " + triple(hidden);
+            int old = hidden++;
+            return greet("inner") + " " + old + " " + hidden + " " + kind + " " + triple(hidden);
         }
     }
 
