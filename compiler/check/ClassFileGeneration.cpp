@@ -100,9 +100,10 @@ void ClassDeclNode::genClassFile(const StoreRef& outputDir) {
     for (TreeNode* member : body->stats) member->genDrop(nullptr);
     if (Diagnostics::reporter()->errorCount() == errors) {
         try {
+            context.classFileManager->assembleClassFile(c);
             StoreRef out = outputFile(outputDir, c);
             if (!out) throw IOFault("cannot create output file");
-            context.classFileManager->writeClassFile(c, out);
+            context.classFileManager->writeAssembled(out);
             context.classFileManager->classWritten(out, c, env->unit->source);
             SlotObject::resetAllSlots();
         } catch (const IOFault& e) {

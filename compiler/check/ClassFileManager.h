@@ -49,6 +49,10 @@ class ClassFileManager {
     virtual ClassSymbol* getPackage(Name* fullName);
     virtual bool loadPackage(ClassSymbol* p);
     virtual void writeClassFile(ClassSymbol* c, const StoreRef& out);
+    // writeClassFile in two steps, so that the output file is made only once the class's bytes
+    // are complete: a class that cannot be written (a limit exceeded) leaves no broken file.
+    const std::vector<uint8_t>& assembleClassFile(ClassSymbol* c);
+    void writeAssembled(const StoreRef& out);
     virtual void classWritten(const StoreRef&, ClassSymbol*, const StoreRef&) {}
     virtual void classCompiled(ClassSymbol*, ClassSymbol*) {}
 

@@ -272,6 +272,11 @@ void ClassFileManager::writePool(ConstantPoolBuilder* pool) {
 }
 
 void ClassFileManager::writeClassFile(ClassSymbol* c, const StoreRef& out) {
+    assembleClassFile(c);
+    writeAssembled(out);
+}
+
+const std::vector<uint8_t>& ClassFileManager::assembleClassFile(ClassSymbol* c) {
     ConstantPoolBuilder* pool = c->constantPool;
     innerRecorded.clear();
     innerRows.clear();
@@ -347,6 +352,10 @@ void ClassFileManager::writeClassFile(ClassSymbol* c, const StoreRef& out) {
         for (int32_t v : innerRows) put2(v);
     }
     output = nullptr;
+    return fileBuffer;
+}
+
+void ClassFileManager::writeAssembled(const StoreRef& out) {
     out->write(fileBuffer);
     if (CompilerContext::instance().options.verbose)
         Console::println("[writing " + out->toString() + "]");
