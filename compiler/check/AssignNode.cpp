@@ -31,8 +31,8 @@ Type* AssignNode::attr(CheckContext* env, int kindMask, Type* expected) {
         rhs->attr(env, KindBits::kAnyValue, lt);
     } else {
         // As for a binary operator, the value must not be void (s += voidCall()).
-        Type* rt =
-            NameResolver::checkNonVoid(rhs->position, rhs->attr(env, KindBits::kAnyValue, anything));
+        Type* rt = NameResolver::checkNonVoid(rhs->position,
+                                              rhs->attr(env, KindBits::kAnyValue, anything));
         operatorSym = BinaryOpNode::resolveOperator(
             position, BinaryOpNode::operatorName(tag - kAssignOpOffset), env, {lt, rt});
         if (operatorSym != nullptr) {

@@ -78,8 +78,8 @@ OperatorSymbol* BinaryOpNode::resolveOperator(int position, Name* name, CheckCon
         !isString(argTypes[0]) && !isString(argTypes[1])) {
         // Concatenation needs a String operand; null converts to String but is none, so
         // null + null and 1 + null have no operator.
-        LookupFailure(FailureKinds::kMissingMethod).report(position, expr::envClass(env),
-                                                           &argTypes, name);
+        LookupFailure(FailureKinds::kMissingMethod)
+            .report(position, expr::envClass(env), &argTypes, name);
         return nullptr;
     }
     return op;

@@ -383,9 +383,12 @@ void ClassDeclNode::addMissingInterfaceMethods(ClassSymbol* c, ClassSymbol* d) {
 void ClassDeclNode::addAbstractMethod(Symbol* m) {
     std::vector<VarDeclNode*> params;
     const std::vector<Type*>* args = m->type->argTypes();
-    for (size_t k = 0; k < args->size(); ++k)
-        params.push_back(new VarDeclNode(position, 0, internText("x" + std::to_string(k)),
-                                         makeTypeTree((*args)[k]), nullptr));
+    for (size_t k = 0; k < args->size(); ++k) {
+        std::string name = "x";
+        name += std::to_string(k);
+        params.push_back(
+            new VarDeclNode(position, 0, internText(name), makeTypeTree((*args)[k]), nullptr));
+    }
     std::vector<TreeNode*> thrown;
     for (TypeList* l = m->type->thrownTypes(); l; l = l->tail)
         thrown.push_back(makeTypeTree(l->head));

@@ -18,8 +18,8 @@ class VariableSymbol;
 class MethodDeclNode : public DeclNode {
   public:
     void printPrec(int precedence) override;  // NodePrinting.cpp
-    CheckContext* env = nullptr;  // the method's environment
-    TreeNode* resultType;         // none for constructors and catch clauses
+    CheckContext* env = nullptr;              // the method's environment
+    TreeNode* resultType;                     // none for constructors and catch clauses
     std::vector<VarDeclNode*> params;
     std::vector<TreeNode*> thrown;
     BlockNode* body;               // none for abstract, native and interface methods

@@ -11,8 +11,8 @@ class MethodDeclNode;
 class ReturnNode : public JumpNode {
   public:
     void printPrec(int precedence) override;  // NodePrinting.cpp
-    TreeNode* expr;                    // or none
-    MethodDeclNode* target = nullptr;  // the method returned from, set by attribution
+    TreeNode* expr;                           // or none
+    MethodDeclNode* target = nullptr;         // the method returned from, set by attribution
 
     ReturnNode(int position, TreeNode* expr) : JumpNode(position, TreeTags::kReturn), expr(expr) {}
     // For synthesised statements: the type is given.

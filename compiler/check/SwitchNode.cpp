@@ -30,8 +30,9 @@ constexpr int kPop = 87;
 Type* SwitchNode::attr(CheckContext* env, int, Type* expected) {
     Type* st = selector->attr(env, 20, TypeEnvironment::typeByTag[TypeTags::kInt]);
     // Every label must be assignable to the selector's type: a byte switch takes no case 300.
-    const bool narrow = st != nullptr && (st->tag == TypeTags::kByte ||
-                                          st->tag == TypeTags::kChar || st->tag == TypeTags::kShort);
+    const bool narrow =
+        st != nullptr &&
+        (st->tag == TypeTags::kByte || st->tag == TypeTags::kChar || st->tag == TypeTags::kShort);
     Type* labelType = TypeEnvironment::typeByTag[narrow ? st->tag : TypeTags::kInt];
     // The cases' declarations are local to the switch block.
     CheckContext* caseEnv = CheckContext::makeDerivedWithScope(env, this, env->scope->nest());

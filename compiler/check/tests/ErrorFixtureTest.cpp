@@ -108,8 +108,9 @@ TEST_P(ErrorFixture, GivesExactlyTheMarkedDiagnostics) {
     const std::vector<Mark>& expected = expectation.marks;
     // A fixture says what it expects: marks, or that it compiles clean; never both, never neither.
     ASSERT_NE(expected.empty(), !expectation.clean)
-        << GetParam() << (expectation.clean ? " says \"no messages\" but marks diagnostics"
-                                            : " marks no diagnostic and does not say \"no messages\"");
+        << GetParam()
+        << (expectation.clean ? " says \"no messages\" but marks diagnostics"
+                              : " marks no diagnostic and does not say \"no messages\"");
     std::vector<Mark> got = compile(path);
     EXPECT_EQ(got, expected) << GetParam() << "\nexpected:\n"
                              << describe(expected) << "got:\n"
