@@ -104,6 +104,21 @@ ClassSymbol* ClassFileManager::enterClass(Name* fullName) {
     if (ClassSymbol* found = findQueuedClass(fullName)) {
         if (found->type != nullptr && found->type->tag == TypeTags::kPackage)
             formatError("package and class with same name: " + fullName->str());
+        if (auto stale = staleSources.find(found); stale != staleSources.end()) {
+            const bool declaredAgain = found->members != stale->second;
+            staleSources.erase(stale);
+            if (!declaredAgain) {
+                // Back to a class that was only entered: loaded when getClass drains pending.
+                found->flags = 0;
+                found->owner = getPackage(packagePart(fullName));
+                found->superclass = nullptr;
+                found->interfaces.clear();
+                found->members = new Scope(nullptr, found);
+                found->sourceFileName = found->sourcePath = nullptr;
+                found->constantPool = nullptr;
+                pending.push_back(found);
+            }
+        }
         return found;
     }
     ClassSymbol* c =
@@ -175,6 +190,18 @@ ClassSymbol* ClassFileManager::getPackage(Name* fullName) {
     return p;
 }
 
+void ClassFileManager::beginCompile() {
+    // A package keeps its symbol; its members are listed afresh, classes already entered or
+    // loaded included (they stay in CompilerContext.classes).
+    for (auto& [package, found] : packageFound) package->members = TypeEnvironment::emptyScope;
+    packageFound.clear();
+    // Source classes keep their symbols too, so that every type that names one stays the same.
+    staleSources.clear();
+    for (auto& [fullName, c] : CompilerContext::instance().classes)
+        if (c->kind == SymbolKinds::kClass && c->sourcePath != nullptr)
+            staleSources[c] = c->members;
+}
+
 bool ClassFileManager::loadPackage(ClassSymbol* p) {
     // A package once listed keeps its member scope; the answer is remembered with it, so an
     // import of a missing package is reported on every use, not only the first.
@@ -199,8 +226,10 @@ bool ClassFileManager::loadPackage(ClassSymbol* p) {
             if (endsWith(n, ".class"))
                 enterNamed(Name::internByteArray(std::string_view(n).substr(0, n.size() - 6)));
     }
+    // An earlier compile's source class counts only where the listing above still finds it.
     for (auto& [fullName, s] : CompilerContext::instance().classes)
-        if (s->kind == SymbolKinds::kClass && s->owner == p) enterNamed(s->name);
+        if (s->kind == SymbolKinds::kClass && s->owner == p && !staleSources.count(s))
+            enterNamed(s->name);
     packageFound[p] = exists;
     return exists;
 }

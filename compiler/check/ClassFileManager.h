@@ -16,6 +16,7 @@ class CodeBuffer;
 class ConstantPoolBuilder;
 class MethodSymbol;
 class Name;
+class Scope;
 class SlotObject;
 class Symbol;
 class Type;
@@ -48,6 +49,13 @@ class ClassFileManager {
     virtual ClassSymbol* getClass(Name* fullName);
     virtual ClassSymbol* getPackage(Name* fullName);
     virtual bool loadPackage(ClassSymbol* p);
+    // Called when a compile of the service starts: what an earlier compile in this process
+    // left is looked up afresh when next used. Every package is listed again (sources and class
+    // files may have come or gone), and a class declared by an earlier compile's source that
+    // this compile does not declare again is loaded again, in place, the first time it is
+    // entered (from its class file, or compiled on demand from its source), as a fresh compiler
+    // would find it.
+    void beginCompile();
     virtual void writeClassFile(ClassSymbol* c, const StoreRef& out);
     // writeClassFile in two steps, so that the output file is made only once the class's bytes
     // are complete: a class that cannot be written (a limit exceeded) leaves no broken file.
@@ -93,6 +101,9 @@ class ClassFileManager {
 
     std::vector<ClassSymbol*> pending;                    // newest last
     std::unordered_map<ClassSymbol*, bool> packageFound;  // what loadPackage found on the path
+    // Classes of an earlier compile's sources, with the member scope they had then: a class
+    // declared again gets a new scope and is no longer stale.
+    std::unordered_map<ClassSymbol*, Scope*> staleSources;
     std::vector<uint8_t> readBuffer;
     size_t readLength = 0;
     size_t readPos = 0;

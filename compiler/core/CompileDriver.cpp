@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ByteArrayStore.h"
+#include "ClassDeclNode.h"
 #include "ClassFileManager.h"
 #include "ClassSymbol.h"
 #include "CompilationUnitNode.h"
@@ -64,14 +65,28 @@ void CompileDriver::makeQueues() {
     queueD = std::make_unique<QueueList>();
 }
 
+void CompileDriver::startCompile() {
+    makeQueues();
+    CompilerContext& context = CompilerContext::instance();
+    context.sourceClasses.clear();
+    // Units and class declarations still waiting to be completed belong to an earlier compile
+    // that ended early (a failed compile on demand, an internal fault); completing them now
+    // would enter a dead run's members into this run's classes.
+    CompilationUnitNode::pendingUnits.clear();
+    ClassDeclNode::uncompleted.clear();
+    // The line context was checked against the classes as they were before this compile.
+    cachedUnit = nullptr;
+    cachedSource = nullptr;
+    context.classFileManager->beginCompile();
+}
+
 std::vector<ClassSymbol*> CompileDriver::compile(const std::vector<StoreRef>& sources,
                                                  const StoreRef& outputDirectory,
                                                  IErrorReporter* reporter) {
-    makeQueues();
+    startCompile();
     Diagnostics::setReporter(reporter);
     CompilerContext& context = CompilerContext::instance();
     context.options.deprecationSeen = false;
-    context.sourceClasses.clear();
     for (const StoreRef& source : sources) {
         int32_t before = errorCount();
         CompilationUnitNode* unit = parseSource(source);
@@ -129,11 +144,13 @@ void CompileDriver::runPhases(const StoreRef& outputDirectory, std::vector<Class
                 current = take(*queueA);
                 enterPhase(current);
             } else if (!queueB->isEmpty()) {
-                current = take(*queueB);
-                checkPhase(outputDirectory, current);
-                if (results && !current->onDemand && options.firstRound &&
+                // A compile on demand while checking makes its own items current: the result
+                // belongs to the item taken here.
+                UnitRecord* item = current = take(*queueB);
+                checkPhase(outputDirectory, item);
+                if (results && !item->onDemand && options.firstRound &&
                     resultIndex < results->size())
-                    (*results)[resultIndex++] = unitClasses(current->unit);
+                    (*results)[resultIndex++] = unitClasses(item->unit);
             } else if (!queueC->isEmpty() && errorCount() == 0) {
                 QueueList flattened;
                 while (!queueC->isEmpty()) {
@@ -252,11 +269,10 @@ Symbol* CompileDriver::compileForEvaluation(const StoreRef& source, int position
     evaluationReporter = std::make_unique<CountingDiagnostics>();
     Diagnostics::setReporter(evaluationReporter.get());
     int32_t before = errorCount();
-    CompilerContext::instance().sourceClasses.clear();
+    startCompile();
     CompilationUnitNode* unit = parseSource(source);
     if (!unit) return nullptr;
     unit->enterClasses();
-    makeQueues();
     queueA->append(new UnitRecord(unit, false, errorCount() == before));
     runPhases(std::make_shared<StoreBase>(), nullptr);
     return findTreeAt ? findTreeAt(unit, position) : nullptr;

@@ -99,6 +99,9 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
     std::unique_ptr<IErrorReporter> evaluationReporter;
 
     void makeQueues();
+    // The start of a compile (not of a compile on demand inside one): fresh queues, and nothing
+    // an earlier compile in this process left behind is taken for this one's.
+    void startCompile();
 };
 
 }  // namespace kavo

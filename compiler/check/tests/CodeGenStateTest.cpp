@@ -23,6 +23,7 @@ class CodeGenStateTest : public ::testing::Test {
     void TearDown() override {
         CompilerContext::instance().options.debugInfo = false;
         GenOperand::releaseAll();
+        CodeGenHarness::tearDown();
     }
 
     static Type* t(const char* key) { return CodeGenHarness::type(key); }

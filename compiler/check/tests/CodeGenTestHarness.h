@@ -64,12 +64,15 @@ class TestPool {
     static TestPool* current() { return of(CodeGenState::pool); }
 };
 
+// Every fixture that calls setUp calls tearDown after its test: the test pool's port must not
+// outlive the test, or a later compilation in the same process writes its classes through it.
 struct CodeGenHarness {
     static void setUp() {
         CompilerStartup::initStatics();
         FrontFixture::get();
         CodeGenState::initClass();
         GenOperand::initClass();
+        compilerPort();
         CodeGenState::poolPort.make = [] {
             // Pools live until the program ends, as class symbols may keep theirs.
             static std::vector<std::unique_ptr<TestPool>> pools;
@@ -80,6 +83,15 @@ struct CodeGenHarness {
             return TestPool::of(p)->put(e);
         };
         CodeGenState::poolPort.addReference = nullptr;
+    }
+
+    // Puts the compiler's own constant-pool port back.
+    static void tearDown() { CodeGenState::poolPort = compilerPort(); }
+
+    // The port the compiler installed, as it was before the first setUp replaced it.
+    static const ConstantPoolPort& compilerPort() {
+        static const ConstantPoolPort port = CodeGenState::poolPort;
+        return port;
     }
 
     static Type* type(const std::string& key) { return FrontFixture::get()[key]; }

@@ -73,6 +73,7 @@ class EvalOperandTest : public ::testing::Test {
         CompilerContext::instance().options.evaluating = false;
         CompilerContext::instance().evaluatorContextClass = nullptr;
         ExpressionCompiler::releaseOperands();
+        CodeGenHarness::tearDown();
     }
 
     // Instructions with interface calls shortened to "invokeinterface <name>" and constants to

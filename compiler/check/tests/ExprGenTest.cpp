@@ -26,7 +26,10 @@ class ExprGenTest : public ::testing::Test {
         CodeGenHarness::setUp();
         CompilerContext::instance().options.excludeName = nullptr;
     }
-    void TearDown() override { CompilerContext::instance().options.excludeName = nullptr; }
+    void TearDown() override {
+        CompilerContext::instance().options.excludeName = nullptr;
+        CodeGenHarness::tearDown();
+    }
 
     static Type* t(const char* key) { return CodeGenHarness::type(key); }
 

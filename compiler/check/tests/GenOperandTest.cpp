@@ -22,6 +22,7 @@ using TT = std::vector<std::string>;
 class GenOperandTest : public ::testing::Test {
   protected:
     void SetUp() override { CodeGenHarness::setUp(); }
+    void TearDown() override { CodeGenHarness::tearDown(); }
 
     static Type* t(const char* key) { return CodeGenHarness::type(key); }
 

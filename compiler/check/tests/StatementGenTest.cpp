@@ -177,6 +177,7 @@ class StatementGenTest : public ::testing::Test {
     void TearDown() override {
         GenOperand::releaseAll();
         CompilerContext::instance().throwableType = savedThrowable_;
+        CodeGenHarness::tearDown();
     }
 
     static MethodSymbol* declareMain(TestClass& c) {

@@ -1,0 +1,243 @@
+// One compiler service used for many compilations in one process, as an IDE keeps it: clean
+// sources, sources with errors, an edited source compiled again, compiles on demand (one that
+// fails) and the debugger's compile of a source follow one another, and each result must be the
+// one a fresh compiler gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ClassSymbol.h"
+#include "CompileDriver.h"
+#include "FileEntry.h"
+#include "Name.h"
+#include "Scope.h"
+#include "StoreBase.h"
+#include "StoreView.h"
+#include "tests/CompilerWorld.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace kavo {
+namespace {
+
+using test::CompilerWorld;
+using test::Mark;
+using test::MarkingReporter;
+
+// What one compile gave: the diagnostics (sorted) and the result of each source.
+struct Outcome {
+    std::vector<Mark> marks;
+    std::vector<ClassSymbol*> results;
+    std::string text;  // every diagnostic as "line: number text", for failure messages
+};
+
+class RepeatedCompileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!CompilerWorld::haveLibrary()) GTEST_SKIP() << "no class library";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir + "/src");
+        std::filesystem::create_directories(dir + "/out");
+        world = std::make_unique<CompilerWorld>();
+        CompilerWorld::context().options.quiet = true;
+        StoreView::compileDriver = &driver;
+        // The sources' folder is on the class path too, so that a class found there only as a
+        // source is compiled on demand.
+        std::vector<StoreRef> path = {StoreView::make(FileEntry::make(dir + "/src"))};
+        for (const StoreRef& e : CompilerWorld::libraryPath()) path.push_back(e);
+        driver.setClassPath(path);
+        driver.setSourceRoot(StoreView::make(FileEntry::make(dir + "/src")));
+    }
+    void TearDown() override {
+        world.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    StoreRef source(const std::string& name, const std::string& text) {
+        std::string path = dir + "/src/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return FileEntry::make(path);
+    }
+
+    Outcome compile(const std::vector<StoreRef>& sources) {
+        MarkingReporter reporter;
+        Outcome o;
+        o.results = driver.compile(sources, FileEntry::make(dir + "/out"), &reporter);
+        o.marks = reporter.marks;
+        for (size_t i = 0; i < reporter.marks.size(); ++i) {
+            const std::u16string& t = reporter.texts[i];
+            o.text += std::to_string(reporter.marks[i].line) + ": " +
+                      std::to_string(reporter.marks[i].number) + " " +
+                      std::string(t.begin(), t.end()) + "\n";
+        }
+        std::sort(o.marks.begin(), o.marks.end());
+        return o;
+    }
+
+    // The class file written for `name` into the output directory: its bytes, empty if none.
+    std::string classFile(const std::string& name) {
+        std::ifstream in(dir + "/out/" + name + ".class", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The class names a result declares, in source order.
+    static std::vector<std::string> declared(ClassSymbol* result) {
+        std::vector<std::string> names;
+        if (!result) return names;
+        for (Symbol* s = result->members->elements(); s; s = s->nextInScope)
+            if (s->kind == SymbolKinds::kClass) names.insert(names.begin(), s->name->str());
+        return names;
+    }
+
+    const std::string dir = "repeated-compile-test";
+    CompileDriver driver;
+    std::unique_ptr<CompilerWorld> world;
+};
+
+const char* const kCounterOne =
+    "import java.util.Vector;\n"
+    "public class Counter {\n"
+    "    private Vector items = new Vector();\n"
+    "    public int add(Object o) { items.addElement(o); return items.size(); }\n"
+    "}\n";
+
+// The same file after an edit: another library class, another member.
+const char* const kCounterTwo =
+    "import java.util.Hashtable;\n"
+    "public class Counter {\n"
+    "    private Hashtable items = new Hashtable();\n"
+    "    public int add(Object o) { items.put(o, o); return items.size(); }\n"
+    "    public String version() { return \"two\"; }\n"
+    "}\n";
+
+TEST_F(RepeatedCompileTest, EachCompileOfOneServiceGivesWhatAFreshCompilerGives) {
+    // 1. A clean source against library classes.
+    StoreRef counter = source("Counter.java", kCounterOne);
+    Outcome first = compile({counter});
+    EXPECT_EQ(first.marks, std::vector<Mark>{}) << first.text;
+    ASSERT_EQ(first.results.size(), 1u);
+    EXPECT_EQ(declared(first.results[0]), std::vector<std::string>{"Counter"});
+    std::string counterOne = classFile("Counter");
+    ASSERT_EQ(counterOne.rfind("\xCA\xFE\xBA\xBE", 0), 0u);
+
+    // 2. Errors, of checking and of syntax: one each, and nothing generated.
+    const std::vector<Mark> checkErrors = {{true, 300, 2}};
+    Outcome broken = compile({source("Broken.java",
+                                     "class Broken {\n"
+                                     "    int f() { return missing; } // error 300\n"
+                                     "}\n")});
+    EXPECT_EQ(broken.marks, checkErrors) << broken.text;
+    EXPECT_EQ(classFile("Broken"), "");
+    Outcome syntax = compile({source("Syntax.java", "class Syntax {\n    int x = ;\n}\n")});
+    ASSERT_EQ(syntax.marks.size(), 1u);
+    EXPECT_TRUE(syntax.marks[0].isError);
+    EXPECT_EQ(syntax.marks[0].line, 2);
+    EXPECT_EQ(classFile("Syntax"), "");
+
+    // 3. The edited source compiled again: its new members, no complaint of a second Counter.
+    source("Counter.java", kCounterTwo);
+    Outcome second = compile({counter});
+    EXPECT_EQ(second.marks, std::vector<Mark>{}) << second.text;
+    EXPECT_EQ(declared(second.results[0]), std::vector<std::string>{"Counter"});
+    std::string counterTwo = classFile("Counter");
+    EXPECT_NE(counterTwo, counterOne);
+    EXPECT_NE(counterTwo.find("Hashtable"), std::string::npos);
+    EXPECT_NE(counterTwo.find("version"), std::string::npos);
+
+    // 4. A compile on demand that fails ends its run; the next run is not affected by it.
+    source("Bad.java", "class Bad {\n");
+    Outcome failed = compile({source("UsesBad.java", "class UsesBad { Bad b; }\n")});
+    ASSERT_FALSE(failed.marks.empty());
+    EXPECT_EQ(failed.results, std::vector<ClassSymbol*>{nullptr}) << failed.text;
+    // The class mended, the same source compiles cleanly and the mended class with it.
+    source("Bad.java", "class Bad {\n    int v = 7;\n}\n");
+    Outcome mended = compile({source("UsesBad.java", "class UsesBad { Bad b; }\n")});
+    EXPECT_EQ(mended.marks, std::vector<Mark>{}) << mended.text;
+    EXPECT_EQ(declared(mended.results[0]), std::vector<std::string>{"UsesBad"});
+    EXPECT_EQ(classFile("Bad").rfind("\xCA\xFE\xBA\xBE", 0), 0u);
+
+    // 5. A run over two sources: the same error as before, reported again, once; then a
+    // source that uses the edited class and a class compiled on demand, neither generated.
+    source("Helper.java", "class Helper {\n    static int twice(int i) { return 2 * i; }\n}\n");
+    Outcome mixed =
+        compile({source("Broken.java",
+                        "class Broken {\n"
+                        "    int f() { return missing; } // error 300\n"
+                        "}\n"),
+                 source("Main.java",
+                        "public class Main {\n"
+                        "    public static void main(String[] args) {\n"
+                        "        Counter c = new Counter();\n"
+                        "        c.add(\"a\");\n"
+                        "        System.out.println(c.add(\"b\") + \" \" + c.version() + \" \"\n"
+                        "                           + Helper.twice(21));\n"
+                        "    }\n"
+                        "}\n")});
+    EXPECT_EQ(mixed.marks, checkErrors) << mixed.text;
+    ASSERT_EQ(mixed.results.size(), 2u);
+    EXPECT_EQ(declared(mixed.results[1]), std::vector<std::string>{"Main"});
+    EXPECT_EQ(classFile("Main"), "");  // the run has an error: nothing is generated
+    EXPECT_EQ(classFile("Helper"), "");
+
+    // 6. Main edited (a member class now) and compiled without the broken source: everything
+    // is generated, the classes the last run met only on demand are compiled on demand again,
+    // as a fresh compiler would, and the member class is flattened.
+    Outcome last = compile({source("Main.java",
+                                   "public class Main {\n"
+                                   "    static class Twice {\n"
+                                   "        int of(int i) { return Helper.twice(i); }\n"
+                                   "    }\n"
+                                   "    public static void main(String[] args) {\n"
+                                   "        Counter c = new Counter();\n"
+                                   "        c.add(\"a\");\n"
+                                   "        System.out.println(c.add(\"b\") + \" \" + c.version()"
+                                   " + \" \" + new Twice().of(21));\n"
+                                   "    }\n"
+                                   "}\n")});
+    EXPECT_EQ(last.marks, std::vector<Mark>{}) << last.text;
+    EXPECT_EQ(declared(last.results[0]), std::vector<std::string>{"Main"});
+    ASSERT_EQ(classFile("Main").rfind("\xCA\xFE\xBA\xBE", 0), 0u);
+    ASSERT_EQ(classFile("Main$Twice").rfind("\xCA\xFE\xBA\xBE", 0), 0u);
+    EXPECT_EQ(classFile("Counter"), counterTwo);
+    ASSERT_EQ(classFile("Helper").rfind("\xCA\xFE\xBA\xBE", 0), 0u);
+
+    // The debugger's compile of the edited class between compiles: the parameter at the call.
+    Symbol* param =
+        driver.compileForEvaluation(FileEntry::make(dir + "/src/Counter.java"), (4 << 10) + 42);
+    ASSERT_NE(param, nullptr);
+    EXPECT_EQ(param->name->str(), "o");
+    EXPECT_EQ(param->owner->name->str(), "add");
+    EXPECT_EQ(param->owner->owner->fullName()->str(), "Counter");
+
+    // 7. A source removed since is not found by the next compile, as by a fresh compiler.
+    std::filesystem::remove(dir + "/src/Helper.java");
+    Outcome removed = compile({source("Again.java",
+                                      "class Again {\n"
+                                      "    int i = Helper.twice(1); // error 300\n"
+                                      "}\n")});
+    EXPECT_EQ(removed.marks, checkErrors) << removed.text;
+
+#ifndef _WIN32
+    // What the runs wrote together is one program the JVM's strict verifier accepts.
+    if (std::system("java -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no java";
+    FILE* p = popen(("java -Xverify:all -cp " + dir + "/out Main 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string output;
+    char buf[256];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) output.append(buf, n);
+    EXPECT_EQ(WEXITSTATUS(pclose(p)), 0) << output;
+    EXPECT_EQ(output, "2 two 42\n");
+#endif
+}
+
+}  // namespace
+}  // namespace kavo
