@@ -26,9 +26,12 @@ Type* ArrayIndexNode::attr(CheckContext* env, int kinds, Type* expected) {
 }
 
 GenOperand* ArrayIndexNode::gen(CodeGenState* state) {
-    indexed->genLoad(state);
+    // The array's own operand answers the element: the shared array-element operand, or in
+    // evaluation mode the element's handle on the debugged side.
+    GenOperand* array = indexed->gen(state);
+    array->load(indexed->type);
     index->genLoad(state);
-    return GenOperand::indexOperand();
+    return array->index();
 }
 
 }  // namespace kavo

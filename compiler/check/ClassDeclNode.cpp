@@ -384,10 +384,12 @@ void ClassDeclNode::addAbstractMethod(Symbol* m) {
     std::vector<VarDeclNode*> params;
     const std::vector<Type*>* args = m->type->argTypes();
     for (size_t k = 0; k < args->size(); ++k) {
-        std::string name = "x";
-        name += std::to_string(k);
+        // Appended rather than concatenated: the cross compiler's string-overlap check misreads
+        // a literal prefixed to a temporary.
+        std::string paramName(1, 'x');
+        paramName += std::to_string(k);
         params.push_back(
-            new VarDeclNode(position, 0, internText(name), makeTypeTree((*args)[k]), nullptr));
+            new VarDeclNode(position, 0, internText(paramName), makeTypeTree((*args)[k]), nullptr));
     }
     std::vector<TreeNode*> thrown;
     for (TypeList* l = m->type->thrownTypes(); l; l = l->tail)

@@ -255,6 +255,8 @@ void MethodDeclNode::attrBody(Type* expected) {
     // The body's locals get a scope of their own inside the parameters' scope, so that a local
     // that redeclares a parameter is reported as such (469).
     CheckContext* bodyEnv = CheckContext::makeDerivedWithScope(env, this, env->scope->nest());
+    // The body's recorded context: a debugger expression at one of its lines sees its locals.
+    body->env = bodyEnv;
     for (size_t i = first; i < body->stats.size(); ++i) {
         TreeNode* s = body->stats[i];
         Type* t = s->attr(bodyEnv, 20, result);

@@ -10,6 +10,8 @@
 #include "CompilerUtil.h"
 #include "ConstOperand.h"
 #include "Diagnostics.h"
+#include "EvalLocalOperand.h"
+#include "EvalValueOperand.h"
 #include "ExprSupport.h"
 #include "IdentifierNode.h"
 #include "LiteralNode.h"
@@ -170,7 +172,12 @@ GenOperand* SelectNode::gen(CodeGenState* state) {
         return GenOperand::classQualifier();
     }
     if (sym == context().lengthSymbol) {
-        selected->genLoad(state);
+        GenOperand* array = selected->gen(state);
+        // A debugged program's array is a handle on the debugged side: its length is read
+        // through the handle, as a field of that name.
+        if (dynamic_cast<EvalLocalOperand*>(array) || dynamic_cast<EvalValueOperand*>(array))
+            return array->select(this, sym);
+        array->load(selected->type);
         CodeGenState::emitOp(190);  // arraylength
         return GenOperand::stackOperand();
     }

@@ -383,8 +383,8 @@ void CompileDriver::setErrorReporter(IErrorReporter* reporter) {
 
 TreeNode* CompileDriver::parseExpression(const std::string& text) {
     auto store = std::make_shared<ByteArrayStore>("<expr>");
-    std::u16string wide(text.begin(), text.end());
-    std::string bytes = TextCodec::toEscapedBytes(wide + u";");
+    // The host's text is UTF-8; the scanner reads the escaped form, as it reads any source.
+    std::string bytes = TextCodec::toEscapedBytes(TextCodec::utf8ToString(text) + u";");
     try {
         store->write(
             std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));

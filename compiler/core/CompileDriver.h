@@ -65,7 +65,7 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
     ObjectBuffer* parseUnit(const StoreRef& source, ParserActions* actions);
     // Parses the source into a unit ("  compiling " line, -verbose timing); null on failure.
     CompilationUnitNode* parseSource(const StoreRef& source);
-    // One expression of text (";" appended) from the in-memory source "<expr>".
+    // One expression of UTF-8 text (";" appended) from the in-memory source "<expr>".
     TreeNode* parseExpression(const std::string& text);
     // The result of a compiled unit: a package symbol holding copies of its classes and
     // single-type imports; null for no unit.

@@ -21,13 +21,23 @@ public class EvalCheck {
         final String key;
         final int[] array;
         final int index;
-        Object value;
+        final Object value;
 
         Handle(Map<String, Object> frame, String key) {
             this.frame = frame;
             this.key = key;
             this.array = null;
             this.index = -1;
+            this.value = null;
+        }
+
+        /** A read-only value, such as the length of an array. */
+        Handle(Object value) {
+            this.frame = null;
+            this.key = null;
+            this.array = null;
+            this.index = -1;
+            this.value = value;
         }
 
         Handle(int[] array, int index) {
@@ -35,10 +45,12 @@ public class EvalCheck {
             this.key = null;
             this.array = array;
             this.index = index;
+            this.value = null;
         }
 
         Object get() {
             if (array != null) return array[index];
+            if (frame == null) return value;
             if (!frame.containsKey(key)) throw new IllegalStateException("no variable " + key);
             return frame.get(key);
         }
@@ -46,6 +58,8 @@ public class EvalCheck {
         void set(Object v) {
             if (array != null) {
                 array[index] = (Integer) v;
+            } else if (frame == null) {
+                throw new IllegalStateException("a value cannot be assigned");
             } else {
                 frame.put(key, v);
             }
@@ -53,6 +67,10 @@ public class EvalCheck {
 
         public IEvaluatorContext getField(String name) {
             if (frame == null) throw new IllegalStateException("no fields in an array element");
+            if (key != null && frame.get(key) instanceof int[]) {
+                if (!name.equals("length")) throw new IllegalStateException("arrays have no " + name);
+                return new Handle(((int[]) frame.get(key)).length);
+            }
             return new Handle(frame, key == null ? name : key + "." + name);
         }
 
