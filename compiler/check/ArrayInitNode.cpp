@@ -4,7 +4,9 @@
 #include "ArrayType.h"
 #include "CodeGenState.h"
 #include "ConstOperand.h"
+#include "Diagnostics.h"
 #include "ExprSupport.h"
+#include "MessageCatalog.h"
 #include "NameResolver.h"
 #include "NewArrayNode.h"
 
@@ -21,8 +23,14 @@ Type* ArrayInitNode::attr(CheckContext* env, int kinds, Type* expected) {
         element = t->tag == TypeTags::kArray ? t->elementType() : anyType();
     } else if (expected->tag == TypeTags::kArray) {
         element = expected->elementType();
-    } else if (!isErroneous(expected)) {
+    } else if (expected->tag == TypeTags::kAnything) {
         element = anythingType();
+    } else if (!isErroneous(expected)) {
+        // An initializer makes an array only where an array type is declared: Object o = {1}
+        // and int i = {1} are no arrays. The elements are still checked.
+        Diagnostics::error(position, MessageCatalog::m361, u"array", expected);
+        for (TreeNode* e : elems) e->attr(env, KindBits::kAnyValue, anythingType());
+        return type;
     } else {
         element = anyType();
     }

@@ -30,7 +30,9 @@ Type* AssignNode::attr(CheckContext* env, int kindMask, Type* expected) {
     if (tag == kAssign) {
         rhs->attr(env, KindBits::kAnyValue, lt);
     } else {
-        Type* rt = rhs->attr(env, KindBits::kAnyValue, anything);
+        // As for a binary operator, the value must not be void (s += voidCall()).
+        Type* rt = NameResolver::checkNonVoid(rhs->position,
+                                              rhs->attr(env, KindBits::kAnyValue, anything));
         operatorSym = BinaryOpNode::resolveOperator(
             position, BinaryOpNode::operatorName(tag - kAssignOpOffset), env, {lt, rt});
         if (operatorSym != nullptr) {

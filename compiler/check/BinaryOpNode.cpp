@@ -12,7 +12,9 @@
 #include "ConstOperand.h"
 #include "ConstantFolder.h"
 #include "Diagnostics.h"
+#include "ExprSupport.h"
 #include "GenOperand.h"
+#include "LookupFailure.h"
 #include "MemberOperand.h"
 #include "MessageCatalog.h"
 #include "MethodType.h"
@@ -42,6 +44,12 @@ Name* internedName(const char* text) {
     return Name::internByteArray(std::string_view(text));
 }
 
+// The String type or a string constant.
+bool isString(Type* t) {
+    if (t->tag != kClass) return false;
+    return t->isPrimitive() || t->typeSymbol == CompilerContext::instance().stringType->typeSymbol;
+}
+
 // A class of java.lang that the predefined environment has loaded.
 ClassSymbol* coreClass(const char* fullName) {
     return CompilerContext::instance().classFileManager->getClass(internedName(fullName));
@@ -65,7 +73,16 @@ OperatorSymbol* BinaryOpNode::resolveOperator(int position, Name* name, CheckCon
                                               const std::vector<Type*>& argTypes) {
     Symbol* s = NameResolver::resolveSimpleName(position, name, env, &argTypes, KindBits::kMethod);
     if (s->type == nullptr || s->type->tag != kMethod) return nullptr;
-    return dynamic_cast<OperatorSymbol*>(s);
+    auto* op = dynamic_cast<OperatorSymbol*>(s);
+    if (op != nullptr && op->opcode == ConstantFolder::kStringConcat && argTypes.size() == 2 &&
+        !isString(argTypes[0]) && !isString(argTypes[1])) {
+        // Concatenation needs a String operand; null converts to String but is none, so
+        // null + null and 1 + null have no operator.
+        LookupFailure(FailureKinds::kMissingMethod)
+            .report(position, expr::envClass(env), &argTypes, name);
+        return nullptr;
+    }
+    return op;
 }
 
 Type* BinaryOpNode::attr(CheckContext* env, int kindMask, Type* expected) {

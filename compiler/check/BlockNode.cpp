@@ -55,10 +55,11 @@ Type* BlockNode::attr(CheckContext* outerEnv, int kindMask, Type* expected) {
         env->scope = outerEnv->classDecl->completing->nest();
         env->scope->owner = body;
         env->isStatic = (flags & SymbolFlags::kStatic) != 0;
-        // What the block may throw: the constructors' thrown lists, combined.
+        // What an instance block may throw: the constructors' thrown lists, combined. A static
+        // block runs in the class initialiser, where no constructor declares anything.
         bool first = true;
         TypeList* thrown = nullptr;
-        for (Symbol* e = c->members->lookup(CompilerUtil::initName); e->scope;
+        for (Symbol* e = c->members->lookup(CompilerUtil::initName); e->scope && !env->isStatic;
              e = e->nextSameName()) {
             Symbol* ctor = e->origin;
             if (ctor->owner != c || !ctor->type) continue;

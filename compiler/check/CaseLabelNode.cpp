@@ -9,7 +9,9 @@
 namespace kavo {
 
 Type* CaseLabelNode::attr(CheckContext* env, int, Type* expected) {
-    if (label != nullptr) label->attr(env, 20, TypeEnvironment::typeByTag[TypeTags::kInt]);
+    if (label != nullptr)
+        label->attr(env, 20,
+                    labelType != nullptr ? labelType : TypeEnvironment::typeByTag[TypeTags::kInt]);
     type = expected;
     for (TreeNode* s : stats)
         type = NameResolver::commonType(position, type, s->attr(env, 20, expected));

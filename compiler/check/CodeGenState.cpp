@@ -32,6 +32,7 @@ int32_t CodeGenState::depth = 0;
 bool CodeGenState::alive = false;
 bool CodeGenState::pcTaken = false;
 int32_t CodeGenState::statPos = 0;
+bool CodeGenState::deadReported = false;
 BitVector CodeGenState::unassigned;
 BitVector CodeGenState::maybeAssigned;
 BitVector* CodeGenState::loopFinals = nullptr;
@@ -246,10 +247,13 @@ void CodeGenState::enterReachable(int32_t d, const BitVector& unassignedSet,
 void CodeGenState::beginStatement(int32_t pos) {
     if (alive) {
         statPos = pos;
+        deadReported = false;
         CompilerUtil::check(depth == 0);
         code->addLine(code->codeLength, pos >> 10);
-    } else {
+    } else if (!deadReported) {
+        // Only the first statement of unreachable code is reported: the rest follow from it.
         Diagnostics::warning(pos, MessageCatalog::m550);
+        deadReported = true;
     }
 }
 
@@ -611,6 +615,7 @@ void CodeGenState::newMethod(MethodSymbol* method, bool wide) {
     unassigned.clear();
     maybeAssigned.clear();
     alive = true;
+    deadReported = false;
     pcTaken = false;
     depth = 0;
     statPos = 0;

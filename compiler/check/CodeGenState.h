@@ -37,6 +37,8 @@ class CodeGenState {
     static bool alive;
     static bool pcTaken;
     static int32_t statPos;
+    // The current stretch of unreachable code has had its warning (550).
+    static bool deadReported;
     static BitVector unassigned;
     static BitVector maybeAssigned;
     static BitVector* loopFinals;  // none outside loops

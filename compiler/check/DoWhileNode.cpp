@@ -22,7 +22,9 @@ GenOperand* DoWhileNode::gen(CodeGenState* state) {
     BitVector* outerFinals = CodeGenState::enterLoop();
     body->genDrop(state);
     CodeGenState::resolve(continueChain);
-    CodeGenState::beginStatement(cond->position);
+    // A body that always breaks leaves the condition unreachable: it is no statement, so no
+    // warning.
+    if (CodeGenState::alive) CodeGenState::beginStatement(cond->position);
     CondOperand* c = genCond(cond, state);
     CodeGenState::resolve(c->jumpTrue(), start);
     CodeGenState::resolve(c->falseJumps);

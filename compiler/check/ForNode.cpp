@@ -4,7 +4,9 @@
 #include "CheckContext.h"
 #include "CodeGenState.h"
 #include "CondOperand.h"
+#include "Diagnostics.h"
 #include "GenOperand.h"
+#include "MessageCatalog.h"
 #include "Scope.h"
 #include "TypeEnvironment.h"
 
@@ -33,6 +35,7 @@ GenOperand* ForNode::gen(CodeGenState* state) {
     for (TreeNode* s : init) s->genDrop(state);
     const int start = CodeGenState::curPc();
     BitVector* outerFinals = CodeGenState::enterLoop();
+    const bool reachable = CodeGenState::alive;
     CondOperand* c;
     if (cond != nullptr) {
         if (CodeGenState::alive || init.empty()) CodeGenState::beginStatement(cond->position);
@@ -48,6 +51,9 @@ GenOperand* ForNode::gen(CodeGenState* state) {
         if (!step.empty() && CodeGenState::alive) CodeGenState::beginStatement(step[0]->position);
         for (TreeNode* s : step) s->genDrop(state);
         CodeGenState::resolve(CodeGenState::branch(167), start);
+    } else if (reachable) {
+        // The body of a loop whose condition is constantly false can never run.
+        Diagnostics::warning(body->position, MessageCatalog::m550);
     }
     CodeGenState::resolve(exitChain);
     CodeGenState::leaveLoop(outerFinals);

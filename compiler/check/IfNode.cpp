@@ -84,8 +84,11 @@ Type* IfNode::attr(CheckContext* env, int kindMask, Type* expected) {
     // The conditional expression: the type follows from its branches alone, then is checked
     // against what the context expects.
     Type* anything = TypeEnvironment::anythingType;
-    Type* t = thenPart->attr(env, KindBits::kAnyValue, anything);
-    Type* e = elsePart->attr(env, KindBits::kAnyValue, anything);
+    // A branch must have a value: a void call is reported once, as no value (358).
+    Type* t = NameResolver::checkNonVoid(thenPart->position,
+                                         thenPart->attr(env, KindBits::kAnyValue, anything));
+    Type* e = NameResolver::checkNonVoid(elsePart->position,
+                                         elsePart->attr(env, KindBits::kAnyValue, anything));
     Type* result = conditionalType(elsePart->position, t, e);
     if (result->isPrimitive() && !(c->isPrimitive() && t->isPrimitive() && e->isPrimitive())) {
         // Only a constant condition with constant branches makes a constant: `b ? null : "s"`

@@ -20,6 +20,10 @@ void LookupFailure::init(int newKind) {
 void LookupFailure::report(int position, ClassSymbol* site, const std::vector<Type*>* argTypes,
                            Name* name) {
     if (name == CompilerUtil::errorName) return;
+    // A method that no erroneous argument fits follows from an error already reported.
+    if (argTypes)
+        for (Type* t : *argTypes)
+            if (t->tag == TypeTags::kAny) return;
     std::u16string word = kind == FailureKinds::kMissingVariable ? u"variable"
                           : kind == FailureKinds::kMissingMethod ? u"method"
                           : kind == FailureKinds::kMissingClass  ? u"class"

@@ -399,7 +399,10 @@ void MethodDeclNode::genBody(bool wide) {
         CodeGenState::markAssigned(v->varNumber);
     }
     blankFinals.clear();
-    if (runsInitializers()) {
+    // A constructor that calls another constructor of its class finds the blank finals assigned
+    // by that call: assigning one again is an error.
+    const bool finalsAssigned = isConstructor() && calledCtor && sym && !runsInitializers();
+    if (runsInitializers() || finalsAssigned) {
         // Blank finals of the class get numbers, so that the definite-assignment rules check
         // their assignments here.
         const bool isStatic = (mods & SymbolFlags::kStatic) != 0;
@@ -409,7 +412,10 @@ void MethodDeclNode::genBody(bool wide) {
             if (((e->flags & SymbolFlags::kStatic) != 0) != isStatic) continue;
             auto* v = static_cast<VariableSymbol*>(e);
             CodeGenState::numberLocal(v);
-            CodeGenState::markUnassigned(v->varNumber);
+            if (finalsAssigned)
+                CodeGenState::markAssigned(v->varNumber);
+            else
+                CodeGenState::markUnassigned(v->varNumber);
             blankFinals.push_back(v);
         }
     }
@@ -443,6 +449,12 @@ void MethodDeclNode::genBody(bool wide) {
 void MethodDeclNode::checkFinalFieldsAssigned() {
     for (VariableSymbol* v : blankFinals)
         if (v->varNumber >= 0) CodeGenState::checkInit(nullptr, v->varNumber);
+}
+
+void MethodDeclNode::checkFinalFieldsAssigned(int position, const BitVector& unassigned) {
+    for (VariableSymbol* v : blankFinals)
+        if (v->varNumber >= 0 && unassigned.get(v->varNumber))
+            Diagnostics::error(position, MessageCatalog::m553, static_cast<const Symbol*>(v));
 }
 
 }  // namespace kavo

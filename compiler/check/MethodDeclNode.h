@@ -7,6 +7,7 @@
 
 namespace kavo {
 
+class BitVector;
 class BlockNode;
 class ClassSymbol;
 class MethodSymbol;
@@ -17,8 +18,8 @@ class VariableSymbol;
 class MethodDeclNode : public DeclNode {
   public:
     void printPrec(int precedence) override;  // NodePrinting.cpp
-    CheckContext* env = nullptr;  // the method's environment
-    TreeNode* resultType;         // none for constructors and catch clauses
+    CheckContext* env = nullptr;              // the method's environment
+    TreeNode* resultType;                     // none for constructors and catch clauses
     std::vector<VarDeclNode*> params;
     std::vector<TreeNode*> thrown;
     BlockNode* body;               // none for abstract, native and interface methods
@@ -45,6 +46,11 @@ class MethodDeclNode : public DeclNode {
     void genBody(bool wide);
     // Reports each blank final field not yet definitely assigned (553).
     void checkFinalFieldsAssigned();
+    // The same for a way out of the method that leaves finalizers: each blank final field in
+    // `unassigned` (the variables unassigned once the finalizers ran) is reported at `position`.
+    void checkFinalFieldsAssigned(int position, const BitVector& unassigned);
+    // Blank final fields are numbered: the body being generated must assign them.
+    bool checksFinalFields() const { return !blankFinals.empty(); }
 
     // Checks m overriding or implementing o.
     static void checkOverride(int position, Symbol* m, Symbol* o);

@@ -54,8 +54,33 @@ Type* ReturnNode::attr(CheckContext* env, int, Type* expected) {
     return type;
 }
 
+bool ReturnNode::deferFinalFieldCheck() {
+    if (!CodeGenState::alive || !target->checksFinalFields()) return false;
+    finalizersPending = 0;
+    for (FinallyCell* c = finallyCells; c != nullptr; c = c->next) {
+        if (c->statement->finalizer == nullptr) continue;
+        c->statement->returnsThrough.push_back(this);
+        ++finalizersPending;
+    }
+    if (finalizersPending == 0) return false;
+    unassignedOnExit = CodeGenState::copyUnassigned();
+    exitCompletes = true;
+    return true;
+}
+
+void ReturnNode::finalizerGenerated(const BitVector& unassignedAfter, bool completes) {
+    // A variable stays unassigned only when no finalizer on the way assigns it; a finalizer
+    // that cannot complete means the return never happens.
+    unassignedOnExit.intersect(unassignedAfter);
+    exitCompletes = exitCompletes && completes;
+    if (--finalizersPending == 0 && exitCompletes)
+        target->checkFinalFieldsAssigned(position, unassignedOnExit);
+}
+
 GenOperand* ReturnNode::gen(CodeGenState* state) {
     CodeGenState::beginStatement(position);
+    // A constructor must have assigned its blank finals wherever it returns.
+    if (!deferFinalFieldCheck()) target->checkFinalFieldsAssigned();
     if (expr == nullptr) {
         genExits();
         CodeGenState::emitOp(kReturn);

@@ -129,9 +129,10 @@ Type* SelectNode::attr(CheckContext* env, int kinds, Type* expected) {
             }
             sym = s;
             if (sym->kind == SymbolKinds::kVariable) {
-                const bool assignable =
-                    selected->tag == TreeTags::kThis ||
-                    (qualifierSym && qualifierSym->kind == SymbolKinds::kVariable);
+                // A blank final is assigned through its simple name or this.name only: the
+                // field of another object (o.f) or of an outer instance is never assignable.
+                const bool assignable = selected->tag == TreeTags::kThis &&
+                                        static_cast<ThisSuperNode*>(selected)->qualifier == nullptr;
                 IdentifierNode::checkVariableUse(position, env, sym, kinds, assignable);
             }
             break;

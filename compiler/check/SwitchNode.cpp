@@ -28,13 +28,19 @@ constexpr int kPop = 87;
 }  // namespace
 
 Type* SwitchNode::attr(CheckContext* env, int, Type* expected) {
-    selector->attr(env, 20, TypeEnvironment::typeByTag[TypeTags::kInt]);
+    Type* st = selector->attr(env, 20, TypeEnvironment::typeByTag[TypeTags::kInt]);
+    // Every label must be assignable to the selector's type: a byte switch takes no case 300.
+    const bool narrow =
+        st != nullptr &&
+        (st->tag == TypeTags::kByte || st->tag == TypeTags::kChar || st->tag == TypeTags::kShort);
+    Type* labelType = TypeEnvironment::typeByTag[narrow ? st->tag : TypeTags::kInt];
     // The cases' declarations are local to the switch block.
     CheckContext* caseEnv = CheckContext::makeDerivedWithScope(env, this, env->scope->nest());
     type = expected;
     std::unordered_set<int32_t> seen;
     bool hasDefault = false;
     for (CaseLabelNode* c : cases) {
+        c->labelType = labelType;
         type = NameResolver::commonType(c->position, type, c->attr(caseEnv, 20, expected));
         if (c->label == nullptr) {
             if (hasDefault) Diagnostics::error(c->position, MessageCatalog::m408);

@@ -5,10 +5,8 @@
 #include "BlockNode.h"
 #include "CodeGenState.h"
 #include "GenOperand.h"
-#include "IdentifierNode.h"
 #include "LocalOperand.h"
 #include "NameResolver.h"
-#include "SelectNode.h"
 #include "Symbol.h"
 #include "Type.h"
 #include "TypeEnvironment.h"
@@ -20,14 +18,6 @@ namespace {
 constexpr int kMonitorEnter = 194;
 constexpr int kMonitorExit = 195;
 
-// The symbol kind a name denotes (package, class, variable...), or 0 for any other tree.
-int denotedKind(TreeNode* t) {
-    Symbol* s = nullptr;
-    if (t->tag == TreeTags::kIdent) s = static_cast<IdentifierNode*>(t)->sym;
-    if (t->tag == TreeTags::kSelect) s = static_cast<SelectNode*>(t)->sym;
-    return s != nullptr ? s->kind : 0;
-}
-
 }  // namespace
 
 SynchronizedNode::SynchronizedNode(int position, TreeNode* lock, TreeNode* body)
@@ -35,16 +25,10 @@ SynchronizedNode::SynchronizedNode(int position, TreeNode* lock, TreeNode* body)
       lock(lock) {}
 
 Type* SynchronizedNode::attr(CheckContext* env, int, Type* expected) {
-    Type* t = lock->attr(env, 31, TypeEnvironment::anythingType);
-    // A class or package name is no lock: only a value has a monitor.
-    const int kind = denotedKind(lock);
-    if (t->tag != TypeTags::kAny &&
-        (kind == SymbolKinds::kPackage || kind == SymbolKinds::kClass)) {
-        NameResolver::checkKinds(lock->position, kind, 20);
-        lock->type = TypeEnvironment::anyType;
-    } else {
-        lock->type = NameResolver::checkObjectType(lock->position, t);
-    }
+    // The lock is a value like any other: a class name or an undefined name is reported by the
+    // value lookup, and only a value has a monitor.
+    Type* t = lock->attr(env, 20, TypeEnvironment::anythingType);
+    lock->type = NameResolver::checkObjectType(lock->position, t);
     return attrTry(env, expected);
 }
 

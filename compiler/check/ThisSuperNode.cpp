@@ -50,6 +50,9 @@ Type* ThisSuperNode::attr(CheckContext* env, int kinds, Type* expected) {
                 if (ok)
                     ok = NewInstanceNode::addOuterArgument(position, env, c, qualifier, outerType,
                                                            argTypes);
+                // An erroneous argument was reported: no constructor is chosen, so the call
+                // joins no constructor cycle.
+                for (Type* a : argTypes) ok = ok && !isErroneous(a);
                 if (ok) {
                     constructor = NameResolver::resolveConstructor(position, c, env, argTypes);
                     type = constructor->type;

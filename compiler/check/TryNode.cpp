@@ -12,6 +12,7 @@
 #include "MessageCatalog.h"
 #include "MethodDeclNode.h"
 #include "NameResolver.h"
+#include "ReturnNode.h"
 #include "Symbol.h"
 #include "Type.h"
 #include "TypeList.h"
@@ -83,6 +84,7 @@ void TryNode::genFinalizer(CodeGenState* state) {
 
 void TryNode::genTry(CodeGenState* state) {
     finallyCalls = nullptr;
+    returnsThrough.clear();
     unassignedAtStart = CodeGenState::copyUnassigned();
     startPc = CodeGenState::curPc();
     body->genDrop(state);
@@ -124,6 +126,9 @@ void TryNode::genTry(CodeGenState* state) {
     genFinalizer(state);
     BitVector unassignedAfterFinalizer = CodeGenState::copyUnassigned();
     BitVector maybeAssignedAfterFinalizer = CodeGenState::copyMaybeAssigned();
+    for (ReturnNode* r : returnsThrough)
+        r->finalizerGenerated(unassignedAfterFinalizer, CodeGenState::alive);
+    returnsThrough.clear();
     CodeGenState::emitOpLocal(kRet, CodeGenState::slotOf(returnAddress));
     if (CodeGenState::alive) {
         // After the statement a variable is unassigned only when it is so on the normal way

@@ -10,6 +10,7 @@ namespace kavo {
 
 class JumpChain;
 class MethodDeclNode;
+class ReturnNode;
 
 class TryNode : public TreeNode {
   public:
@@ -27,6 +28,9 @@ class TryNode : public TreeNode {
     BitVector unassignedAtStart;
     BitVector unassignedAfterBody;
     BitVector maybeAssignedAfterBody;
+    // The returns of a constructor that leave this statement's finalizer and wait for it to
+    // check their blank finals.
+    std::vector<ReturnNode*> returnsThrough;
 
     TryNode(int position, TreeNode* body, std::vector<MethodDeclNode*> catchers,
             TreeNode* finalizer)

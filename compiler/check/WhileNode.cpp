@@ -4,7 +4,9 @@
 #include "CheckContext.h"
 #include "CodeGenState.h"
 #include "CondOperand.h"
+#include "Diagnostics.h"
 #include "GenOperand.h"
+#include "MessageCatalog.h"
 #include "TypeEnvironment.h"
 
 namespace kavo {
@@ -21,6 +23,7 @@ GenOperand* WhileNode::gen(CodeGenState* state) {
     CodeGenState::beginStatement(position);
     const int start = CodeGenState::curPc();
     BitVector* outerFinals = CodeGenState::enterLoop();
+    const bool reachable = CodeGenState::alive;
     CondOperand* c = genCond(cond, state);
     exitChain = c->jumpFalse();
     if (!isConstantlyFalse(c)) {
@@ -28,6 +31,9 @@ GenOperand* WhileNode::gen(CodeGenState* state) {
         body->genDrop(state);
         CodeGenState::resolve(continueChain);
         CodeGenState::resolve(CodeGenState::branch(167), start);
+    } else if (reachable) {
+        // The body of while (false) can never run.
+        Diagnostics::warning(body->position, MessageCatalog::m550);
     }
     CodeGenState::resolve(exitChain);
     CodeGenState::leaveLoop(outerFinals);

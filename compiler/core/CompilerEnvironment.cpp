@@ -188,6 +188,8 @@ void CompilerEnvironment::buildEnvironment() {
         stringClass = loadPredefinedClass("java.lang.String");
         stringType = stringClass->type;
         typeByTag[kClass]->typeSymbol->superclass = stringClass;
+        // A string constant is a String: final, so it is castable to no interface String lacks.
+        typeByTag[kClass]->typeSymbol->flags |= stringClass->flags & SymbolFlags::kFinal;
         throwableClass = loadPredefinedClass("java.lang.Throwable");
         throwableType = throwableClass->type;
         errorClass = loadPredefinedClass("java.lang.Error");

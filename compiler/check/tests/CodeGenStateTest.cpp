@@ -225,7 +225,8 @@ TEST_F(CodeGenStateTest, FarJumpsRegenerateWide) {
     EXPECT_EQ(output, "3\n3\n");
 }
 
-TEST_F(CodeGenStateTest, UnreachableStatementsWarnOnceEachAndEmitNothing) {
+// Each stretch of unreachable code warns once, at its first statement, and emits nothing.
+TEST_F(CodeGenStateTest, UnreachableStretchWarnsOnceAndEmitsNothing) {
     RecordingReporter rec;
     TestClass c("Dead");
     c.begin(c.declare("m", {}, t("void"), SymbolFlags::kStatic));
@@ -236,8 +237,15 @@ TEST_F(CodeGenStateTest, UnreachableStatementsWarnOnceEachAndEmitNothing) {
     CodeGenState::emitOp(87);
     CodeGenState::beginStatement(pos(4));
     EXPECT_EQ(CodeGenState::code->codeLength, 1);
+    // Reachable again (a jump target), then dead again after another return.
+    CodeGenState::enterReachable(0);
+    CodeGenState::beginStatement(pos(5));
+    CodeGenState::emitOp(177);
+    CodeGenState::beginStatement(pos(6));
+    CodeGenState::beginStatement(pos(7));
+    EXPECT_EQ(CodeGenState::code->codeLength, 2);
     EXPECT_EQ(rec.reports,
-              (TT{"550@3: statement not reachable", "550@4: statement not reachable"}));
+              (TT{"550@3: statement not reachable", "550@6: statement not reachable"}));
 }
 
 TEST_F(CodeGenStateTest, DefiniteAssignmentDiagnostics) {

@@ -1,6 +1,7 @@
 // ErrorFixtureTest: every tests/data/errors/*.java is compiled in-process against the generated
 // class library and must give exactly the diagnostics marked on its lines ("// error NNN",
-// "// warning NNN"), no more and no fewer.
+// "// warning NNN"), no more and no fewer; a fixture whose comment says "// no messages" must
+// compile without any diagnostic.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,21 +33,33 @@ std::string describe(const std::vector<Mark>& marks) {
     return marks.empty() ? "  (none)\n" : out.str();
 }
 
-// The marks written in the fixture: on a line, every "error NNN" or "warning NNN" after "//".
-std::vector<Mark> expectedMarks(const std::string& path) {
+// What a fixture expects: the marks on its lines (every "error NNN" or "warning NNN" after
+// "//"), and whether a comment states that it compiles clean ("// no messages"). The marks of a
+// comment that starts with "unplaced:" name diagnostics without a source position (line 0), such
+// as the deprecation summary at the end of a compile.
+struct Expectation {
     std::vector<Mark> marks;
+    bool clean = false;
+};
+
+Expectation expectedMarks(const std::string& path) {
+    Expectation expected;
     std::ifstream in(path);
     std::string text;
     static const std::regex mark(R"((error|warning)\s+(\d+))");
+    static const std::regex clean(R"(^\s*no messages\b)");
+    static const std::regex unplaced(R"(^\s*unplaced:)");
     for (int line = 1; std::getline(in, text); ++line) {
         size_t comment = text.find("//");
         if (comment == std::string::npos) continue;
         std::string tail = text.substr(comment + 2);
+        if (std::regex_search(tail, clean)) expected.clean = true;
+        const int at = std::regex_search(tail, unplaced) ? 0 : line;
         for (std::sregex_iterator it(tail.begin(), tail.end(), mark), end; it != end; ++it)
-            marks.push_back({(*it)[1] == "error", std::stoi((*it)[2]), line});
+            expected.marks.push_back({(*it)[1] == "error", std::stoi((*it)[2]), at});
     }
-    std::sort(marks.begin(), marks.end());
-    return marks;
+    std::sort(expected.marks.begin(), expected.marks.end());
+    return expected;
 }
 
 std::vector<std::string> fixtureNames() {
@@ -69,7 +82,10 @@ class ErrorFixture : public ::testing::TestWithParam<std::string> {
         world = std::make_unique<CompilerWorld>();
         CompilerWorld::context().options.quiet = true;
         StoreView::compileDriver = &driver;
-        driver.setClassPath(CompilerWorld::libraryPath());
+        // As on the command line in the fixtures' folder: the library, then the folder itself.
+        std::vector<StoreRef> classPath = CompilerWorld::libraryPath();
+        classPath.push_back(StoreView::make(FileEntry::make(kErrorsDir)));
+        driver.setClassPath(classPath);
         driver.setSourceRoot(StoreView::make(FileEntry::make(kErrorsDir)));
     }
 
@@ -88,8 +104,13 @@ class ErrorFixture : public ::testing::TestWithParam<std::string> {
 
 TEST_P(ErrorFixture, GivesExactlyTheMarkedDiagnostics) {
     std::string path = kErrorsDir + "/" + GetParam();
-    std::vector<Mark> expected = expectedMarks(path);
-    ASSERT_FALSE(expected.empty()) << GetParam() << " marks no diagnostic";
+    Expectation expectation = expectedMarks(path);
+    const std::vector<Mark>& expected = expectation.marks;
+    // A fixture says what it expects: marks, or that it compiles clean; never both, never neither.
+    ASSERT_NE(expected.empty(), !expectation.clean)
+        << GetParam()
+        << (expectation.clean ? " says \"no messages\" but marks diagnostics"
+                              : " marks no diagnostic and does not say \"no messages\"");
     std::vector<Mark> got = compile(path);
     EXPECT_EQ(got, expected) << GetParam() << "\nexpected:\n"
                              << describe(expected) << "got:\n"

@@ -485,7 +485,8 @@ TEST_F(StatementGenTest, FinalizerThatReturnsAndSynchronized) {
     delete jdk;
 }
 
-// while (false) emits nothing; a while (true) without break ends reachability.
+// while (false) emits nothing and warns at its body; a while (true) without break ends
+// reachability.
 TEST_F(StatementGenTest, ConstantLoopConditions) {
     RecordingReporter rec;
     TestClass c("Const");
@@ -494,7 +495,8 @@ TEST_F(StatementGenTest, ConstantLoopConditions) {
     EXPECT_EQ(CodeGenState::code->codeLength, 1);  // return
     c.begin(c.declare("n", {}, t("void"), SymbolFlags::kStatic));
     genMethod(c, new Seq({new WhileNode(pos(2), constant(true), print(3, 1)), print(4, 2)}));
-    EXPECT_EQ(rec.reports, (TT{"550@4: statement not reachable"}));
+    EXPECT_EQ(rec.reports,
+              (TT{"550@3: statement not reachable", "550@4: statement not reachable"}));
 }
 
 // Definite assignment across the joins of switch and try.

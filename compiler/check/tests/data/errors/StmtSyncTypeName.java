@@ -1,6 +1,6 @@
 class StmtSyncTypeName {
     void f() {
-        synchronized (String) { // error 361
+        synchronized (String) { // error 300
         }
     }
 }

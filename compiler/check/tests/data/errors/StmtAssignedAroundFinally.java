@@ -1,5 +1,6 @@
+// no messages
 // Assignments in a try body or in its finalizer count after the statement; a constructor that
-// throws need not assign its blank finals. No diagnostics.
+// throws need not assign its blank finals.
 class StmtAssignedAroundFinally {
     final int f;
 

@@ -1,0 +1,5 @@
+class CastNotCastable {
+    Object f(String s) {
+        return (Integer) s; // error 364
+    }
+}

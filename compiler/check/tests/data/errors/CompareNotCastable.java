@@ -1,0 +1,5 @@
+class CompareNotCastable {
+    boolean f(String s, Integer i) {
+        return s == i; // error 365
+    }
+}

@@ -1,0 +1,5 @@
+class CompoundAssignIncompatible {
+    void f(int i, String s) {
+        i += s; // error 354
+    }
+}

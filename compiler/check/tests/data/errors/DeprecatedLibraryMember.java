@@ -1,0 +1,6 @@
+// unplaced: warning 369
+class DeprecatedLibraryMember {
+    int f(java.util.Date d) {
+        return d.getYear(); // warning 368
+    }
+}

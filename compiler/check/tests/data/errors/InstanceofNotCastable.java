@@ -1,0 +1,5 @@
+class InstanceofNotCastable {
+    boolean f(String s) {
+        return s instanceof Integer; // error 365
+    }
+}

@@ -1,0 +1,9 @@
+class StmtReturnBeforeBlankFinal {
+    final int f;
+
+    StmtReturnBeforeBlankFinal(boolean b) {
+        if (b)
+            return; // error 553
+        f = 1;
+    }
+}

@@ -1,0 +1,5 @@
+class SuperInStaticMethod {
+    static String f() {
+        return super.toString(); // error 303
+    }
+}
