@@ -2,6 +2,11 @@
 // generation of binary operators, string concatenation and the && and || jump shapes.
 #include "BinaryOpNode.h"
 
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
 #include "AssignOperand.h"
 #include "CheckContext.h"
 #include "ClassFileManager.h"
@@ -69,8 +74,65 @@ int BinaryOpNode::precedence(int tag) {
     return precedences[tag - kOr];
 }
 
+namespace {
+
+// Operators are predefined functions that no source can declare, so the one an operator name
+// resolves to depends only on the operand types: primitive types by tag, class types by class,
+// other types by identity. Successful resolutions are kept per predefined environment.
+struct OperatorKey {
+    Name* name;
+    std::vector<const void*> operands;
+    bool operator==(const OperatorKey&) const = default;
+};
+
+struct OperatorKeyHash {
+    size_t operator()(const OperatorKey& k) const {
+        size_t h = std::hash<const void*>()(k.name);
+        for (const void* p : k.operands) h = h * 31 + std::hash<const void*>()(p);
+        return h;
+    }
+};
+
+struct OperatorCache {
+    ClassSymbol* environment = nullptr;
+    std::unordered_map<OperatorKey, OperatorSymbol*, OperatorKeyHash> resolved;
+};
+
+OperatorCache& operatorCache() {
+    static OperatorCache cache;
+    if (cache.environment != TypeEnvironment::predefinedClass) {
+        cache.resolved.clear();
+        cache.environment = TypeEnvironment::predefinedClass;
+    }
+    return cache;
+}
+
+std::optional<OperatorKey> operatorKey(Name* name, const std::vector<Type*>& argTypes) {
+    OperatorKey key{name, {}};
+    for (Type* t : argTypes) {
+        if (!t || Type::hasErrorPart(t)) return std::nullopt;
+        if (t->tag <= TypeTags::kBoolean) {
+            key.operands.push_back(reinterpret_cast<const void*>(static_cast<uintptr_t>(t->tag)));
+        } else if (t->tag == TypeTags::kClass) {
+            if (!t->typeSymbol) return std::nullopt;
+            key.operands.push_back(t->typeSymbol);
+        } else {
+            key.operands.push_back(t);
+        }
+    }
+    return key;
+}
+
+}  // namespace
+
 OperatorSymbol* BinaryOpNode::resolveOperator(int position, Name* name, CheckContext* env,
                                               const std::vector<Type*>& argTypes) {
+    OperatorCache& cache = operatorCache();
+    std::optional<OperatorKey> key = operatorKey(name, argTypes);
+    if (key) {
+        if (auto found = cache.resolved.find(*key); found != cache.resolved.end())
+            return found->second;
+    }
     Symbol* s = NameResolver::resolveSimpleName(position, name, env, &argTypes, KindBits::kMethod);
     if (s->type == nullptr || s->type->tag != kMethod) return nullptr;
     auto* op = dynamic_cast<OperatorSymbol*>(s);
@@ -82,6 +144,7 @@ OperatorSymbol* BinaryOpNode::resolveOperator(int position, Name* name, CheckCon
             .report(position, expr::envClass(env), &argTypes, name);
         return nullptr;
     }
+    if (op != nullptr && key) cache.resolved.emplace(std::move(*key), op);
     return op;
 }
 
