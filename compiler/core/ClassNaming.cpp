@@ -1,8 +1,6 @@
 // ClassNaming: nested-class records and the flat and dotted names of classes.
 #include "ClassNaming.h"
 
-#include <unordered_set>
-
 #include "ClassSymbol.h"
 #include "Name.h"
 #include "TypeEnvironment.h"
@@ -16,16 +14,9 @@ ClassNaming* ClassNaming::find(Name* fullName) {
 
 std::u16string ClassNaming::sourceName(Name* fullName) {
     if (!fullName) return u"";
-    // Outward through the records; a chain that comes back to a name already passed (records
-    // left by erroneous source) ends there instead of recursing without end.
-    std::u16string text;
-    std::unordered_set<Name*> passed;
-    for (ClassNaming* record = find(fullName); record && record->outer; record = find(fullName)) {
-        if (!passed.insert(fullName).second) break;
-        text = u"." + record->simpleName->toString() + text;
-        fullName = record->outer->fullName();
-    }
-    return fullName->toString() + text;
+    ClassNaming* record = find(fullName);
+    if (!record || !record->outer) return fullName->toString();
+    return sourceName(record->outer->fullName()) + u"." + record->simpleName->toString();
 }
 
 Name* ClassNaming::simpleNameOf(Name* defaultName, Name* key) {

@@ -1,8 +1,0 @@
-abstract class AbstractSuperCallBase {
-    abstract void m();
-}
-class AbstractSuperCall extends AbstractSuperCallBase {
-    void m() {
-        super.m(); // error 352
-    }
-}

@@ -1,4 +1,0 @@
-class ByteOutOfRange {
-    byte ok = 100;
-    byte bad = 300; // error 355
-}

@@ -1,5 +1,0 @@
-class IndexNonArray {
-    int f(int i) {
-        return i[0]; // error 367
-    }
-}

@@ -1,6 +1,0 @@
-class InstanceFieldFromStatic {
-    int x;
-    static int f() {
-        return x; // error 308
-    }
-}

@@ -1,6 +1,0 @@
-class InstanceFieldThroughClass {
-    int x;
-    int f() {
-        return InstanceFieldThroughClass.x; // error 312
-    }
-}

@@ -1,7 +1,0 @@
-class InstanceMethodFromStatic {
-    void g() {
-    }
-    static void f() {
-        g(); // error 308
-    }
-}

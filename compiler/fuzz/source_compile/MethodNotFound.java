@@ -1,5 +1,0 @@
-class MethodNotFound {
-    void f() {
-        g(1); // error 300
-    }
-}

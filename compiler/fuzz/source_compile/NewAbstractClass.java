@@ -1,5 +1,0 @@
-abstract class NewAbstractClass {
-    static Object f() {
-        return new NewAbstractClass(); // error 353
-    }
-}

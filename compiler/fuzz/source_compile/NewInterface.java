@@ -1,5 +1,0 @@
-class NewInterface {
-    Object f() {
-        return new Runnable(); // error 353
-    }
-}

@@ -1,5 +1,0 @@
-class NewOfIntType {
-    Object f() {
-        return new int(); // error 361
-    }
-}

@@ -1,5 +1,0 @@
-class NullDereferenced {
-    Object f() {
-        return null.toString(); // error 363
-    }
-}

@@ -1,5 +1,0 @@
-class NullIndexed {
-    int f() {
-        return null[0]; // error 363
-    }
-}

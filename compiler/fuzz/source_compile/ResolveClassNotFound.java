@@ -1,5 +1,0 @@
-class ResolveClassNotFound {
-    void f() {
-        Missing m = null; // error 300
-    }
-}

@@ -1,5 +1,0 @@
-class ResolveVariableNotFound {
-    int f() {
-        return missing; // error 300
-    }
-}

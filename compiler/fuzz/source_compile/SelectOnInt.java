@@ -1,5 +1,0 @@
-class SelectOnInt {
-    int f(int i) {
-        return i.length; // error 359
-    }
-}

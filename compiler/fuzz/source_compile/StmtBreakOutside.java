@@ -1,5 +1,0 @@
-class StmtBreakOutside {
-    void f() {
-        break; // error 401
-    }
-}

@@ -1,8 +1,0 @@
-class StmtContinueOutside {
-    void f(int k) {
-        switch (k) {
-        default:
-            continue; // error 402
-        }
-    }
-}

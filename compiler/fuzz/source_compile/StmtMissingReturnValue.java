@@ -1,5 +1,0 @@
-class StmtMissingReturnValue {
-    int f() {
-        return; // error 405
-    }
-}

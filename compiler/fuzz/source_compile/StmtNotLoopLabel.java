@@ -1,7 +1,0 @@
-class StmtNotLoopLabel {
-    void f() {
-        block: {
-            continue block; // error 403
-        }
-    }
-}

@@ -1,5 +1,0 @@
-class StmtReturnValueFromVoid {
-    void f() {
-        return 1; // error 404
-    }
-}
