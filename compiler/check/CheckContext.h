@@ -1,6 +1,7 @@
 // CheckContext: the attribution environment that every check step carries.
 #pragma once
 
+#include "CompileArena.h"
 #include "RunArena.h"
 
 namespace kavo {
@@ -15,7 +16,7 @@ class TypeList;
 
 class CheckContext {
   public:
-    KAVO_RUN_LIFETIME
+    KAVO_COMPILE_LIFETIME(CheckContext)
 
     CheckContext* outer = nullptr;          // the enclosing environment; none for the unit's
     CheckContext* outerClassEnv = nullptr;  // where the innermost enclosing class was declared

@@ -1,6 +1,7 @@
 // FinallyCell: one cell of the list of try and synchronized statements that a jump leaves.
 #pragma once
 
+#include "CompileArena.h"
 #include "RunArena.h"
 
 namespace kavo {
@@ -9,7 +10,7 @@ class TryNode;
 
 class FinallyCell {
   public:
-    KAVO_RUN_LIFETIME
+    KAVO_COMPILE_LIFETIME(FinallyCell)
 
     TryNode* statement;  // a try (tag 18) or synchronized (tag 20) statement
     FinallyCell* next;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CompileArena.h"
 #include "RunArena.h"
 #include "TreeFactory.h"
 
@@ -24,7 +25,7 @@ class VariableSymbol;
 // The flattener's environment: one per class being translated, and one per assignment whose
 // target is being translated (so that an access method can take the assignment's code).
 struct FlattenEnv {
-    KAVO_RUN_LIFETIME
+    KAVO_COMPILE_LIFETIME(FlattenEnv)
 
     FlattenEnv* outer = nullptr;
     ClassSymbol* enclosingClass = nullptr;  // the class whose body is being translated

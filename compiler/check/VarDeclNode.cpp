@@ -6,6 +6,7 @@
 #include "ClassDeclNode.h"
 #include "ClassSymbol.h"
 #include "CodeGenState.h"
+#include "CompileArena.h"
 #include "CompilerContext.h"
 #include "CompilerEnvironment.h"
 #include "Diagnostics.h"
@@ -42,7 +43,11 @@ void VarDeclNode::complete(CheckContext* env) {
     t = NameResolver::checkNonVoid(varType->position, t);
     auto* v = new VariableSymbol(flags, name, t, env->scope->owner);
     v->position = position;
-    if ((flags & SymbolFlags::kFinal) && init) v->constantInit = this;
+    if ((flags & SymbolFlags::kFinal) && init) {
+        v->constantInit = this;
+        // The symbol outlives the compile; its tree does not.
+        CompileArena::clearOnRelease(v->constantInit);
+    }
     sym = v;
     if (!NameResolver::checkDuplicate(position, v, env->scope)) return;
     env->scope->enter(v);

@@ -58,6 +58,41 @@ UnitRecord* take(QueueList& queue) {
 
 CompileDriver::CompileDriver() = default;
 
+class CompileDriver::Region {
+  public:
+    explicit Region(CompileDriver& driver) : driver(driver), start(CompileArena::open()) {}
+    ~Region() {
+        CompileArena::close();
+        driver.endRegion(start);
+    }
+    Region(const Region&) = delete;
+    Region& operator=(const Region&) = delete;
+
+  private:
+    CompileDriver& driver;
+    CompileArena::Mark start;
+};
+
+void CompileDriver::endRegion(const CompileArena::Mark& start) {
+    // The queues and the current item are the region's work items.
+    makeQueues();
+    current = nullptr;
+    auto released = [&start](const auto& entry) {
+        return CompileArena::allocatedSince(entry.second, start);
+    };
+    std::erase_if(CompilationUnitNode::pendingUnits, released);
+    std::erase_if(ClassDeclNode::uncompleted, released);
+    ObjectBuffer::clearPool();
+    CompileArena::release(start);
+}
+
+void CompileDriver::releaseCache() {
+    cachedUnit = nullptr;
+    cachedSource = nullptr;
+    if (cacheRegion) endRegion(*cacheRegion);
+    cacheRegion.reset();
+}
+
 void CompileDriver::makeQueues() {
     queueA = std::make_unique<QueueList>();
     queueB = std::make_unique<QueueList>();
@@ -75,8 +110,7 @@ void CompileDriver::startCompile() {
     CompilationUnitNode::pendingUnits.clear();
     ClassDeclNode::uncompleted.clear();
     // The line context was checked against the classes as they were before this compile.
-    cachedUnit = nullptr;
-    cachedSource = nullptr;
+    releaseCache();
     context.classFileManager->beginCompile();
 }
 
@@ -84,6 +118,7 @@ std::vector<ClassSymbol*> CompileDriver::compile(const std::vector<StoreRef>& so
                                                  const StoreRef& outputDirectory,
                                                  IErrorReporter* reporter) {
     startCompile();
+    Region region(*this);
     Diagnostics::setReporter(reporter);
     CompilerContext& context = CompilerContext::instance();
     context.options.deprecationSeen = false;
@@ -250,6 +285,17 @@ void CompileDriver::compileMissingClass(const StoreRef& source) {
 
 TreeNode* CompileDriver::lineContext(const StoreRef& source, int line) {
     if (!cachedSource || !cachedSource->equals(*source)) {
+        releaseCache();
+        // The cached unit's region stays until the cache is replaced or a compile starts; it is
+        // open only while the unit is built (an error may end that early). The parser's pooled
+        // lists of the region are not handed to anything parsed outside it.
+        cacheRegion = CompileArena::open();
+        struct Close {
+            ~Close() {
+                CompileArena::close();
+                ObjectBuffer::clearPool();
+            }
+        } close;
         CompilationUnitNode* unit = parseSource(source);
         if (unit) {
             unit->enterClasses();
@@ -270,6 +316,7 @@ Symbol* CompileDriver::compileForEvaluation(const StoreRef& source, int position
     Diagnostics::setReporter(evaluationReporter.get());
     int32_t before = errorCount();
     startCompile();
+    Region region(*this);
     CompilationUnitNode* unit = parseSource(source);
     if (!unit) return nullptr;
     unit->enterClasses();
@@ -326,6 +373,7 @@ std::optional<std::string> CompileDriver::evaluateExpression(const std::string& 
     } else {
         try {
             TreeNode* context = lineContext(source, line);
+            Region region(*this);
             TreeNode* tree = parseExpression(expression);
             auto bytes = compileExpression(supportPackage, className, tree, context);
             if (bytes) output->write(*bytes);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CompileArena.h"
 #include "ICompilerService.h"
 #include "IMissingClassCompiler.h"
 #include "QueueList.h"
@@ -98,7 +99,18 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
     // The reporters of the two debugger services, kept while installed in Diagnostics.
     std::unique_ptr<IErrorReporter> evaluationReporter;
 
+    // The compile-arena region of the cached line context (open only while it is built).
+    std::optional<CompileArena::Mark> cacheRegion;
+
+    // A compile-arena region over one compile or evaluation: given back when it ends.
+    class Region;
+
     void makeQueues();
+    // Drops what the driver and the declaration phases keep of a region's objects, then releases
+    // the region.
+    void endRegion(const CompileArena::Mark& start);
+    // Releases the cached line context.
+    void releaseCache();
     // The start of a compile (not of a compile on demand inside one): fresh queues, and nothing
     // an earlier compile in this process left behind is taken for this one's.
     void startCompile();

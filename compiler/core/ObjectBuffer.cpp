@@ -63,4 +63,8 @@ int ObjectBuffer::poolSize() {
     return n;
 }
 
+void ObjectBuffer::clearPool() {
+    poolHead = nullptr;
+}
+
 }  // namespace kavo

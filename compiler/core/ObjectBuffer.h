@@ -3,13 +3,14 @@
 
 #include <vector>
 
+#include "CompileArena.h"
 #include "RunArena.h"
 
 namespace kavo {
 
 class ObjectBuffer {
   public:
-    KAVO_RUN_LIFETIME
+    KAVO_COMPILE_LIFETIME(ObjectBuffer)
 
     static constexpr int kInitialCapacity = 32;
 
@@ -36,6 +37,8 @@ class ObjectBuffer {
     static ObjectBuffer* take();
     // The number of buffers waiting in the pool.
     static int poolSize();
+    // Empties the pool (its buffers belong to a compile that ended).
+    static void clearPool();
 };
 
 }  // namespace kavo

@@ -13,6 +13,7 @@ constexpr std::size_t kAlign = 16;
 
 struct ArenaState {
     std::vector<char*> chunks;  // keeps every chunk reachable until exit
+    std::size_t bytes = 0;
     char* cursor = nullptr;
     std::size_t left = 0;
 };
@@ -31,6 +32,7 @@ void* RunArena::allocate(std::size_t size) {
         std::size_t chunk = size > kChunkSize ? size : kChunkSize;
         char* block = static_cast<char*>(::operator new (chunk, std::align_val_t{kAlign}));
         s.chunks.push_back(block);
+        s.bytes += chunk;
         s.cursor = block;
         s.left = chunk;
     }
@@ -38,6 +40,10 @@ void* RunArena::allocate(std::size_t size) {
     s.cursor += size;
     s.left -= size;
     return p;
+}
+
+std::size_t RunArena::bytesInUse() {
+    return state().bytes;
 }
 
 }  // namespace kavo

@@ -1,5 +1,5 @@
 // RunArena: memory for objects that live for the whole compiler run (types, symbols, scopes,
-// trees).
+// kept constant pools).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,8 @@ namespace kavo {
 class RunArena {
   public:
     static void* allocate(std::size_t size);
+    // Bytes of the chunks taken so far (for tests and benchmarks).
+    static std::size_t bytesInUse();
 };
 
 }  // namespace kavo

@@ -58,7 +58,7 @@ void TreeNode::printStatements(const std::vector<TreeNode*>& trees) {
 }
 
 TreeNode* TreeNode::errorTree() {
-    static TreeNode* shared = new TreeNode(0, TreeTags::kError);
+    static TreeNode* shared = new (runLifetime) TreeNode(0, TreeTags::kError);
     return shared;
 }
 

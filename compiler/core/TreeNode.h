@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "CompileArena.h"
 #include "RunArena.h"
 #include "SlotObject.h"
 #include "TreeTags.h"
@@ -18,7 +19,7 @@ class Type;
 
 class TreeNode : public SlotObject {
   public:
-    KAVO_RUN_LIFETIME
+    KAVO_COMPILE_LIFETIME(TreeNode)
 
     int position;
     int tag;

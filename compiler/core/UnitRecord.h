@@ -1,6 +1,7 @@
 // UnitRecord: the work item of the compile driver's phase queues.
 #pragma once
 
+#include "CompileArena.h"
 #include "RunArena.h"
 
 namespace kavo {
@@ -9,7 +10,7 @@ class CompilationUnitNode;
 
 class UnitRecord {
   public:
-    KAVO_RUN_LIFETIME
+    KAVO_COMPILE_LIFETIME(UnitRecord)
 
     // None when the source failed to parse; such an item passes through the queues doing
     // nothing.

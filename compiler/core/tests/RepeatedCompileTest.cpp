@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ClassSymbol.h"
+#include "CompileArena.h"
 #include "CompileDriver.h"
 #include "FileEntry.h"
 #include "Name.h"
@@ -237,6 +238,60 @@ TEST_F(RepeatedCompileTest, EachCompileOfOneServiceGivesWhatAFreshCompilerGives)
     EXPECT_EQ(WEXITSTATUS(pclose(p)), 0) << output;
     EXPECT_EQ(output, "2 two 42\n");
 #endif
+}
+
+// The memory of one compile (trees, their lists, check contexts, work items) is given back when
+// the compile ends, the debugger's compile of a source included: a service that compiles the
+// same sources again and again holds none of it between compiles.
+TEST_F(RepeatedCompileTest, MemoryOfACompileIsGivenBackWhenItEnds) {
+    source("Helper.java", "class Helper {\n    static int twice(int i) { return 2 * i; }\n}\n");
+    StoreRef program = source("Program.java",
+                              "import java.util.Vector;\n"
+                              "public class Program {\n"
+                              "    static final int LIMIT = 10;\n"
+                              "    class Inner { int v = LIMIT; }\n"
+                              "    int run(String[] args) {\n"
+                              "        Vector all = new Vector();\n"
+                              "        Runnable r = new Runnable() { public void run() {} };\n"
+                              "        for (int i = 0; i < LIMIT; i++) {\n"
+                              "            try { all.addElement(\"\" + Helper.twice(i)); }\n"
+                              "            finally { r.run(); }\n"
+                              "        }\n"
+                              "        switch (args.length) { case 0: return new Inner().v; }\n"
+                              "        return all.size();\n"
+                              "    }\n"
+                              "}\n");
+    StoreRef broken = source("Broken.java",
+                             "class Broken {\n"
+                             "    final int k = missing; // error 300\n"
+                             "    int f() { return k; }\n"
+                             "}\n");
+    // The arena's use while the broken source is being checked: its trees are there.
+    struct ArenaReporter : MarkingReporter {
+        size_t bytesAtError = 0;
+        void error(const StoreRef& source, int32_t position,
+                   const CompilerMessage& message) override {
+            bytesAtError = CompileArena::bytesInUse();
+            MarkingReporter::error(source, position, message);
+        }
+    };
+    auto round = [&] {
+        Outcome clean = compile({program});
+        EXPECT_EQ(clean.marks, std::vector<Mark>{}) << clean.text;
+        ArenaReporter reporter;
+        driver.compile({broken}, FileEntry::make(dir + "/out"), &reporter);
+        EXPECT_EQ(reporter.marks.size(), 1u);
+        EXPECT_GT(reporter.bytesAtError, 0u);
+        Symbol* args = driver.compileForEvaluation(program, (12 << 10) + 17);
+        ASSERT_NE(args, nullptr);
+        EXPECT_EQ(args->name->str(), "args");
+    };
+    for (int i = 0; i < 10; ++i) round();
+    ASSERT_EQ(classFile("Program$Inner").rfind("\xCA\xFE\xBA\xBE", 0), 0u);
+    for (int i = 0; i < 300 && !HasFailure(); ++i) {
+        round();
+        EXPECT_EQ(CompileArena::bytesInUse(), 0u) << "round " << i;
+    }
 }
 
 }  // namespace
