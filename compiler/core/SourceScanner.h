@@ -83,6 +83,8 @@ class SourceScanner {
     int position() const;
     int positionAt(int index) const;
     void advance();
+    void skipBlanks();
+    void skipIdentifierBytes();
     void resetTo(int index);
     bool tryEscape(bool strict);
     bool eligibleBackslash(int index) const;
