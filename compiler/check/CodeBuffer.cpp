@@ -36,9 +36,8 @@ CodeBuffer::CodeBuffer(MethodSymbol* method, bool wide)
       varEnd(4),
       varSymbol(4, nullptr) {}
 
-void CodeBuffer::emit(uint8_t b) {
+void CodeBuffer::growCode() {
     fit(code, codeLength);
-    code[static_cast<size_t>(codeLength++)] = b;
 }
 
 void CodeBuffer::addHandler(int32_t start, int32_t end, int32_t handler, int32_t catchType) {
