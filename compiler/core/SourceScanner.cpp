@@ -132,7 +132,8 @@ void SourceScanner::init() {
         tables->tokenNames[kFirstOperator + i] = n;
         largest = std::max(largest, n->hashCode());
         uint32_t key = 0;
-        for (int k = 0; kOperators[i][k] != 0; ++k) key = OperatorTable::pack(key, k, kOperators[i][k]);
+        for (int k = 0; kOperators[i][k] != 0; ++k)
+            key = OperatorTable::pack(key, k, kOperators[i][k]);
         tables->operators.add(key, kFirstOperator + i);
     }
     for (int i = 0; i < kLastKeyword - kFirstKeyword + 1; ++i) {
@@ -157,7 +158,14 @@ SourceScanner::SourceScanner(IStoreEntry& file, const std::optional<std::string>
         size = file.read(std::span<uint8_t>(buf.data(), buf.size()));
     }
     if (size < 0) size = 0;
-    start(std::vector<uint8_t>(buf.begin(), buf.begin() + size), encoding);
+    if (encoding) {
+        start(std::vector<uint8_t>(buf.begin(), buf.begin() + size), encoding);
+    } else {
+        // The bytes as they are: scan them where they were read.
+        size_t needed = static_cast<size_t>(size) + 1 + kPadding;
+        if (buf.size() < needed) buf.resize(needed);
+        begin(static_cast<size_t>(size));
+    }
 }
 
 SourceScanner::SourceScanner(const uint8_t* bytes, size_t length,
@@ -175,8 +183,15 @@ void SourceScanner::start(std::vector<uint8_t>&& text, const std::optional<std::
     size_t needed = decoded.size() + 1 + kPadding;
     if (buf.size() < needed) buf.resize(needed);
     if (!decoded.empty()) std::memcpy(buf.data(), decoded.data(), decoded.size());
-    std::memset(buf.data() + decoded.size(), kEndMark, 1 + kPadding);
-    endIndex_ = static_cast<int>(decoded.size());
+    begin(decoded.size());
+}
+
+// Marks the end of the text that fills the start of the buffer (room for the marks is there)
+// and scans the first token.
+void SourceScanner::begin(size_t length) {
+    std::vector<uint8_t>& buf = tables->buffer;
+    std::memset(buf.data() + length, kEndMark, 1 + kPadding);
+    endIndex_ = static_cast<int>(length);
     CompilerUtil::check(buf[endIndex_] == kEndMark);
     literal.assign(64, 0);
     cursor_ = chStart_ = 0;

@@ -80,6 +80,7 @@ class SourceScanner {
 
   private:
     void start(std::vector<uint8_t>&& text, const std::optional<std::string>& encoding);
+    void begin(size_t length);
     int position() const;
     int positionAt(int index) const;
     void advance();
