@@ -23,6 +23,8 @@ class CodeBuffer {
     std::vector<uint8_t> code;
     int32_t codeLength = 0;
 
+    // The handler and variable tables are allocated at their first entry (most methods have no
+    // handler; variables are kept only with -g).
     std::vector<uint16_t> handlerStart, handlerEnd, handlerPc, handlerType;
     int32_t handlerCount = 0;
 
