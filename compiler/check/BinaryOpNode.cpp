@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "AssignOperand.h"
@@ -99,12 +100,22 @@ struct OperatorKeyHash {
 struct OperatorCache {
     ClassSymbol* environment = nullptr;
     std::unordered_map<OperatorKey, OperatorSymbol*, OperatorKeyHash> resolved;
+    // The latest resolution per hash slot, looked at before the map: the same few operand
+    // types come back again and again.
+    static constexpr int kRecentBits = 8;
+    std::array<std::pair<OperatorKey, OperatorSymbol*>, size_t{1} << kRecentBits> recent{};
+
+    std::pair<OperatorKey, OperatorSymbol*>& recentSlot(const OperatorKey& key) {
+        uint64_t h = OperatorKeyHash()(key) * 0x9E3779B97F4A7C15ull;
+        return recent[static_cast<size_t>(h >> (64 - kRecentBits))];
+    }
 };
 
 OperatorCache& operatorCache() {
     static OperatorCache cache;
     if (cache.environment != TypeEnvironment::predefinedClass) {
         cache.resolved.clear();
+        cache.recent.fill({});
         cache.environment = TypeEnvironment::predefinedClass;
     }
     return cache;
@@ -135,8 +146,12 @@ OperatorSymbol* BinaryOpNode::resolveOperator(int position, Name* name, CheckCon
     OperatorCache& cache = operatorCache();
     std::optional<OperatorKey> key = operatorKey(name, operands);
     if (key) {
-        if (auto found = cache.resolved.find(*key); found != cache.resolved.end())
+        auto& recent = cache.recentSlot(*key);
+        if (recent.second != nullptr && recent.first == *key) return recent.second;
+        if (auto found = cache.resolved.find(*key); found != cache.resolved.end()) {
+            recent = {*key, found->second};
             return found->second;
+        }
     }
     const std::vector<Type*> argTypes(operands);
     Symbol* s = NameResolver::resolveSimpleName(position, name, env, &argTypes, KindBits::kMethod);
