@@ -21,12 +21,7 @@ void fit(std::vector<T>& v, int32_t n) {
 }  // namespace
 
 CodeBuffer::CodeBuffer(MethodSymbol* method, bool wide)
-    : method(method),
-      wide(wide),
-      slotOf(4, 0),
-      code(64, 0),
-      linePc(32),
-      lineNumber(32) {}
+    : method(method), wide(wide), slotOf(4, 0), code(64, 0), linePc(32), lineNumber(32) {}
 
 void CodeBuffer::growCode() {
     fit(code, codeLength);
