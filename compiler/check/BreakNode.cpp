@@ -16,8 +16,7 @@ Type* BreakNode::attr(CheckContext* env, int, Type* expected) {
 GenOperand* BreakNode::gen(CodeGenState*) {
     CodeGenState::beginStatement(position);
     genExits();
-    auto* t = static_cast<BreakableNode*>(target);
-    t->exitChain = CodeGenState::mergeChains(t->exitChain, CodeGenState::branch(167));
+    genGotoInto(&static_cast<BreakableNode*>(target)->exitChain);
     return GenOperand::noneOperand();
 }
 

@@ -27,8 +27,7 @@ Type* ContinueNode::attr(CheckContext* env, int, Type* expected) {
 GenOperand* ContinueNode::gen(CodeGenState*) {
     CodeGenState::beginStatement(position);
     genExits();
-    auto* t = static_cast<BreakableNode*>(target);
-    t->continueChain = CodeGenState::mergeChains(t->continueChain, CodeGenState::branch(167));
+    genGotoInto(&static_cast<BreakableNode*>(target)->continueChain);
     return GenOperand::noneOperand();
 }
 

@@ -4,6 +4,7 @@
 
 #include "BreakableNode.h"
 #include "CheckContext.h"
+#include "CodeGenState.h"
 #include "Diagnostics.h"
 #include "FinallyCell.h"
 #include "LabelNode.h"
@@ -12,6 +13,10 @@
 #include "TryNode.h"
 
 namespace kavo {
+
+namespace {
+constexpr int kGoto = 167;
+}  // namespace
 
 bool JumpNode::leavesFinalizer() const {
     for (FinallyCell* c = finallyCells; c != nullptr; c = c->next) {
@@ -28,6 +33,44 @@ void JumpNode::genExitsThrough(FinallyCell* cell) {
     // The list runs outward to inward: the innermost finalizer runs first.
     if (cell->next != nullptr) genExitsThrough(cell->next);
     cell->statement->genFinallyCall();
+}
+
+int JumpNode::waitForFinalizers() {
+    finalizersPending = 0;
+    exitCompletes = true;
+    for (FinallyCell* c = finallyCells; c != nullptr; c = c->next) {
+        if (c->statement->finalizer == nullptr) continue;
+        c->statement->jumpsThrough.push_back(this);
+        ++finalizersPending;
+    }
+    return finalizersPending;
+}
+
+void JumpNode::genGotoInto(JumpChain** targetChain) {
+    pendingGoto = nullptr;
+    JumpChain* jump = CodeGenState::branch(kGoto);
+    if (jump == nullptr) return;
+    if (waitForFinalizers() == 0) {
+        *targetChain = CodeGenState::mergeChains(*targetChain, jump);
+        return;
+    }
+    pendingGoto = jump;
+    pendingTarget = targetChain;
+}
+
+void JumpNode::finalizerGenerated(const BitVector& unassignedAfter,
+                                  const BitVector& maybeAssignedAfter, bool completes) {
+    // The target's chain is resolved only after the target's end, so after every finalizer
+    // inside the target.
+    if (pendingGoto == nullptr) return;
+    exitCompletes = exitCompletes && completes;
+    pendingGoto->unassigned.intersect(unassignedAfter);
+    pendingGoto->maybeAssigned.unite(maybeAssignedAfter);
+    if (--finalizersPending > 0) return;
+    // A finalizer that cannot complete has no ret: the goto stays unresolved in code that no
+    // path reaches.
+    if (exitCompletes) *pendingTarget = CodeGenState::mergeChains(*pendingTarget, pendingGoto);
+    pendingGoto = nullptr;
 }
 
 TreeNode* JumpNode::findTarget(CheckContext* env, Name* label) {

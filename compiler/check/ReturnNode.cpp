@@ -56,21 +56,14 @@ Type* ReturnNode::attr(CheckContext* env, int, Type* expected) {
 
 bool ReturnNode::deferFinalFieldCheck() {
     if (!CodeGenState::alive || !target->checksFinalFields()) return false;
-    finalizersPending = 0;
-    for (FinallyCell* c = finallyCells; c != nullptr; c = c->next) {
-        if (c->statement->finalizer == nullptr) continue;
-        c->statement->returnsThrough.push_back(this);
-        ++finalizersPending;
-    }
-    if (finalizersPending == 0) return false;
+    if (waitForFinalizers() == 0) return false;
     unassignedOnExit = CodeGenState::copyUnassigned();
-    exitCompletes = true;
     return true;
 }
 
-void ReturnNode::finalizerGenerated(const BitVector& unassignedAfter, bool completes) {
-    // A variable stays unassigned only when no finalizer on the way assigns it; a finalizer
-    // that cannot complete means the return never happens.
+void ReturnNode::finalizerGenerated(const BitVector& unassignedAfter, const BitVector&,
+                                    bool completes) {
+    // A variable stays unassigned only when no finalizer on the way assigns it.
     unassignedOnExit.intersect(unassignedAfter);
     exitCompletes = exitCompletes && completes;
     if (--finalizersPending == 0 && exitCompletes)

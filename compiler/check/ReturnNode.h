@@ -23,15 +23,13 @@ class ReturnNode : public JumpNode {
     GenOperand* gen(CodeGenState* state) override;
 
     // A constructor's return that leaves finalizers has its blank finals checked only after the
-    // last of those finalizers is generated, since a finalizer may assign them. Each try
-    // statement left calls this after its finalizer with the variables still unassigned there
-    // and whether the finalizer can complete.
-    void finalizerGenerated(const BitVector& unassignedAfter, bool completes);
+    // last of those finalizers is generated, since a finalizer may assign them; a finalizer that
+    // cannot complete means the return never happens.
+    void finalizerGenerated(const BitVector& unassignedAfter, const BitVector& maybeAssignedAfter,
+                            bool completes) override;
 
   private:
     BitVector unassignedOnExit;  // variables unassigned on the way out so far
-    int finalizersPending = 0;
-    bool exitCompletes = true;
     // Registers this return with every finalizer it leaves; false when it leaves none.
     bool deferFinalFieldCheck();
 };

@@ -8,11 +8,11 @@
 #include "CompilerContext.h"
 #include "Diagnostics.h"
 #include "GenOperand.h"
+#include "JumpNode.h"
 #include "LocalOperand.h"
 #include "MessageCatalog.h"
 #include "MethodDeclNode.h"
 #include "NameResolver.h"
-#include "ReturnNode.h"
 #include "Symbol.h"
 #include "Type.h"
 #include "TypeList.h"
@@ -74,7 +74,7 @@ void TryNode::genFinallyCall() {
     // The subroutine starts with the return address on the stack.
     finallyCalls =
         CodeGenState::makeChain(finallyCalls, CodeGenState::curPc(), CodeGenState::depth + 1,
-                                CodeGenState::copyUnassigned(), CodeGenState::copyMaybeAssigned());
+                                CodeGenState::unassigned, CodeGenState::maybeAssigned);
     CodeGenState::emitJump(finallyCalls, kJsr);
 }
 
@@ -84,7 +84,7 @@ void TryNode::genFinalizer(CodeGenState* state) {
 
 void TryNode::genTry(CodeGenState* state) {
     finallyCalls = nullptr;
-    returnsThrough.clear();
+    jumpsThrough.clear();
     unassignedAtStart = CodeGenState::copyUnassigned();
     startPc = CodeGenState::curPc();
     body->genDrop(state);
@@ -126,9 +126,10 @@ void TryNode::genTry(CodeGenState* state) {
     genFinalizer(state);
     BitVector unassignedAfterFinalizer = CodeGenState::copyUnassigned();
     BitVector maybeAssignedAfterFinalizer = CodeGenState::copyMaybeAssigned();
-    for (ReturnNode* r : returnsThrough)
-        r->finalizerGenerated(unassignedAfterFinalizer, CodeGenState::alive);
-    returnsThrough.clear();
+    for (JumpNode* j : jumpsThrough)
+        j->finalizerGenerated(unassignedAfterFinalizer, maybeAssignedAfterFinalizer,
+                              CodeGenState::alive);
+    jumpsThrough.clear();
     CodeGenState::emitOpLocal(kRet, CodeGenState::slotOf(returnAddress));
     if (CodeGenState::alive) {
         // After the statement a variable is unassigned only when it is so on the normal way

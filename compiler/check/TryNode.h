@@ -9,8 +9,8 @@
 namespace kavo {
 
 class JumpChain;
+class JumpNode;
 class MethodDeclNode;
-class ReturnNode;
 
 class TryNode : public TreeNode {
   public:
@@ -28,9 +28,10 @@ class TryNode : public TreeNode {
     BitVector unassignedAtStart;
     BitVector unassignedAfterBody;
     BitVector maybeAssignedAfterBody;
-    // The returns of a constructor that leave this statement's finalizer and wait for it to
-    // check their blank finals.
-    std::vector<ReturnNode*> returnsThrough;
+    // The jumps that leave this statement's finalizer and wait for it: the breaks and continues
+    // whose arrival at their targets depends on it, and the returns of a constructor whose blank
+    // finals it may assign.
+    std::vector<JumpNode*> jumpsThrough;
 
     TryNode(int position, TreeNode* body, std::vector<MethodDeclNode*> catchers,
             TreeNode* finalizer)
