@@ -2,9 +2,11 @@
 // generation of binary operators, string concatenation and the && and || jump shapes.
 #include "BinaryOpNode.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "AssignOperand.h"
@@ -79,16 +81,18 @@ namespace {
 // Operators are predefined functions that no source can declare, so the one an operator name
 // resolves to depends only on the operand types: primitive types by tag, class types by class,
 // other types by identity. Successful resolutions are kept per predefined environment.
+// Operators take one or two operands, so a key needs no allocation.
 struct OperatorKey {
     Name* name;
-    std::vector<const void*> operands;
+    std::array<const void*, 2> operands{};
+    size_t count = 0;
     bool operator==(const OperatorKey&) const = default;
 };
 
 struct OperatorKeyHash {
     size_t operator()(const OperatorKey& k) const {
         size_t h = std::hash<const void*>()(k.name);
-        for (const void* p : k.operands) h = h * 31 + std::hash<const void*>()(p);
+        for (size_t i = 0; i < k.count; i++) h = h * 31 + std::hash<const void*>()(k.operands[i]);
         return h;
     }
 };
@@ -96,28 +100,40 @@ struct OperatorKeyHash {
 struct OperatorCache {
     ClassSymbol* environment = nullptr;
     std::unordered_map<OperatorKey, OperatorSymbol*, OperatorKeyHash> resolved;
+    // The latest resolution per hash slot, looked at before the map: the same few operand
+    // types come back again and again.
+    static constexpr int kRecentBits = 8;
+    std::array<std::pair<OperatorKey, OperatorSymbol*>, size_t{1} << kRecentBits> recent{};
+
+    std::pair<OperatorKey, OperatorSymbol*>& recentSlot(const OperatorKey& key) {
+        uint64_t h = OperatorKeyHash()(key) * 0x9E3779B97F4A7C15ull;
+        return recent[static_cast<size_t>(h >> (64 - kRecentBits))];
+    }
 };
 
 OperatorCache& operatorCache() {
     static OperatorCache cache;
     if (cache.environment != TypeEnvironment::predefinedClass) {
         cache.resolved.clear();
+        cache.recent.fill({});
         cache.environment = TypeEnvironment::predefinedClass;
     }
     return cache;
 }
 
-std::optional<OperatorKey> operatorKey(Name* name, const std::vector<Type*>& argTypes) {
-    OperatorKey key{name, {}};
-    for (Type* t : argTypes) {
+std::optional<OperatorKey> operatorKey(Name* name, std::initializer_list<Type*> operands) {
+    OperatorKey key{name};
+    if (operands.size() > key.operands.size()) return std::nullopt;
+    for (Type* t : operands) {
         if (!t || Type::hasErrorPart(t)) return std::nullopt;
         if (t->tag <= TypeTags::kBoolean) {
-            key.operands.push_back(reinterpret_cast<const void*>(static_cast<uintptr_t>(t->tag)));
+            key.operands[key.count++] =
+                reinterpret_cast<const void*>(static_cast<uintptr_t>(t->tag));
         } else if (t->tag == TypeTags::kClass) {
             if (!t->typeSymbol) return std::nullopt;
-            key.operands.push_back(t->typeSymbol);
+            key.operands[key.count++] = t->typeSymbol;
         } else {
-            key.operands.push_back(t);
+            key.operands[key.count++] = t;
         }
     }
     return key;
@@ -126,13 +142,18 @@ std::optional<OperatorKey> operatorKey(Name* name, const std::vector<Type*>& arg
 }  // namespace
 
 OperatorSymbol* BinaryOpNode::resolveOperator(int position, Name* name, CheckContext* env,
-                                              const std::vector<Type*>& argTypes) {
+                                              std::initializer_list<Type*> operands) {
     OperatorCache& cache = operatorCache();
-    std::optional<OperatorKey> key = operatorKey(name, argTypes);
+    std::optional<OperatorKey> key = operatorKey(name, operands);
     if (key) {
-        if (auto found = cache.resolved.find(*key); found != cache.resolved.end())
+        auto& recent = cache.recentSlot(*key);
+        if (recent.second != nullptr && recent.first == *key) return recent.second;
+        if (auto found = cache.resolved.find(*key); found != cache.resolved.end()) {
+            recent = {*key, found->second};
             return found->second;
+        }
     }
+    const std::vector<Type*> argTypes(operands);
     Symbol* s = NameResolver::resolveSimpleName(position, name, env, &argTypes, KindBits::kMethod);
     if (s->type == nullptr || s->type->tag != kMethod) return nullptr;
     auto* op = dynamic_cast<OperatorSymbol*>(s);

@@ -1,6 +1,7 @@
 // BinaryOpNode: a binary operator (tags 30-48).
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "TreeNode.h"
@@ -35,7 +36,7 @@ class BinaryOpNode : public TreeNode {
     // The operator named `name` for these operand types, resolved like an unqualified method
     // (a missing one is reported as a method not found); none after an error.
     static OperatorSymbol* resolveOperator(int position, Name* name, CheckContext* env,
-                                           const std::vector<Type*>& argTypes);
+                                           std::initializer_list<Type*> operands);
     // The interned operator name of a binary tag.
     static Name* operatorName(int tag);
     // The printer's precedence of a binary operator tag: "||" 0, "&&" 1, "|" 2, "^" 3, "&" 4,

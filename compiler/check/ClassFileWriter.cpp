@@ -205,64 +205,94 @@ void ClassFileManager::writePool(ConstantPoolBuilder* pool) {
     put2(0);
     for (int32_t i = 1; i < pool->count; i++) {
         SlotObject* e = pool->entries[i];
-        if (auto* n = dynamic_cast<Name*>(e)) {
-            if (n->length() > 65535) limitExceeded("length of a name");
-            put1(1);
-            put2(n->length());
-            std::vector<uint8_t> bytes = n->getBytes();
-            putBytes(bytes.data(), bytes.size());
-        } else if (auto* c = dynamic_cast<ClassSymbol*>(e)) {
-            int32_t nameIndex = pool->put(slashed(c->fullName()->str()));
-            put1(7);
-            put2(nameIndex);
-            recordInnerClass(pool, c);
-        } else if (auto* s = dynamic_cast<Symbol*>(e);
-                   s != nullptr &&
-                   (s->kind == SymbolKinds::kMethod || s->kind == SymbolKinds::kVariable)) {
-            int tag = s->kind == SymbolKinds::kVariable                  ? 9
-                      : (s->owner->flags & SymbolFlags::kInterface) != 0 ? 11
-                                                                         : 10;
-            int32_t owner = pool->put(s->owner);
-            int32_t nt = pool->put(new NameAndTypeEntry(memberName(s), typeSig(s->type)));
-            put1(tag);
-            put2(owner);
-            put2(nt);
-        } else if (auto* nt = dynamic_cast<NameAndTypeEntry*>(e)) {
-            int32_t name = pool->put(nt->name);
-            int32_t descriptor = pool->put(nt->descriptor);
-            put1(12);
-            put2(name);
-            put2(descriptor);
-        } else if (auto* ic = dynamic_cast<IntConstantType*>(e)) {
-            put1(3);
-            put4(static_cast<uint32_t>(ic->value));
-        } else if (auto* fc = dynamic_cast<FloatConstantType*>(e)) {
-            uint32_t bits;
-            std::memcpy(&bits, &fc->value, 4);
-            put1(4);
-            put4(bits);
-        } else if (auto* lc = dynamic_cast<LongConstantType*>(e)) {
-            put1(5);
-            put4(static_cast<uint32_t>(static_cast<uint64_t>(lc->value) >> 32));
-            put4(static_cast<uint32_t>(lc->value));
-            i++;
-        } else if (auto* dc = dynamic_cast<DoubleConstantType*>(e)) {
-            uint64_t bits;
-            std::memcpy(&bits, &dc->value, 8);
-            put1(6);
-            put4(static_cast<uint32_t>(bits >> 32));
-            put4(static_cast<uint32_t>(bits));
-            i++;
-        } else if (auto* sc = dynamic_cast<StringConstantType*>(e)) {
-            int32_t text = pool->put(Name::intern(sc->value));
-            put1(8);
-            put2(text);
-        } else if (auto* t = dynamic_cast<Type*>(e)) {
-            int32_t name = pool->put(slashed(xClassName(t)->str()));
-            put1(7);
-            put2(name);
-        } else {
-            throw CompilerFault("writePool " + std::to_string(i));
+        SlotKind kind = e != nullptr ? e->slotKind() : SlotKind::kOther;
+        if (kind == SlotKind::kSymbol) {
+            int symbolKind = static_cast<Symbol*>(e)->kind;
+            if (symbolKind != SymbolKinds::kMethod && symbolKind != SymbolKinds::kVariable)
+                kind = SlotKind::kOther;
+        }
+        switch (kind) {
+            case SlotKind::kName: {
+                auto* n = static_cast<Name*>(e);
+                if (n->length() > 65535) limitExceeded("length of a name");
+                put1(1);
+                put2(n->length());
+                size_t at = output->size();
+                output->resize(at + static_cast<size_t>(n->length()));
+                n->copyBytes(output->data(), at);
+                break;
+            }
+            case SlotKind::kClassSymbol: {
+                auto* c = static_cast<ClassSymbol*>(e);
+                int32_t nameIndex = pool->put(slashed(c->fullName()->str()));
+                put1(7);
+                put2(nameIndex);
+                recordInnerClass(pool, c);
+                break;
+            }
+            case SlotKind::kSymbol: {
+                auto* s = static_cast<Symbol*>(e);
+                int tag = s->kind == SymbolKinds::kVariable                  ? 9
+                          : (s->owner->flags & SymbolFlags::kInterface) != 0 ? 11
+                                                                             : 10;
+                int32_t owner = pool->put(s->owner);
+                int32_t nt = pool->put(new NameAndTypeEntry(memberName(s), typeSig(s->type)));
+                put1(tag);
+                put2(owner);
+                put2(nt);
+                break;
+            }
+            case SlotKind::kNameAndType: {
+                auto* nt = static_cast<NameAndTypeEntry*>(e);
+                int32_t name = pool->put(nt->name);
+                int32_t descriptor = pool->put(nt->descriptor);
+                put1(12);
+                put2(name);
+                put2(descriptor);
+                break;
+            }
+            case SlotKind::kIntConstant:
+                put1(3);
+                put4(static_cast<uint32_t>(static_cast<IntConstantType*>(e)->value));
+                break;
+            case SlotKind::kFloatConstant: {
+                uint32_t bits;
+                std::memcpy(&bits, &static_cast<FloatConstantType*>(e)->value, 4);
+                put1(4);
+                put4(bits);
+                break;
+            }
+            case SlotKind::kLongConstant: {
+                auto value = static_cast<uint64_t>(static_cast<LongConstantType*>(e)->value);
+                put1(5);
+                put4(static_cast<uint32_t>(value >> 32));
+                put4(static_cast<uint32_t>(value));
+                i++;
+                break;
+            }
+            case SlotKind::kDoubleConstant: {
+                uint64_t bits;
+                std::memcpy(&bits, &static_cast<DoubleConstantType*>(e)->value, 8);
+                put1(6);
+                put4(static_cast<uint32_t>(bits >> 32));
+                put4(static_cast<uint32_t>(bits));
+                i++;
+                break;
+            }
+            case SlotKind::kStringConstant: {
+                int32_t text = pool->put(Name::intern(static_cast<StringConstantType*>(e)->value));
+                put1(8);
+                put2(text);
+                break;
+            }
+            case SlotKind::kType: {
+                int32_t name = pool->put(slashed(xClassName(static_cast<Type*>(e))->str()));
+                put1(7);
+                put2(name);
+                break;
+            }
+            case SlotKind::kOther:
+                throw CompilerFault("writePool " + std::to_string(i));
         }
         // Entries appended while the pool is written must still fit the 16-bit count.
         if (pool->count > 65535) limitExceeded("constant pool size");

@@ -10,10 +10,10 @@ namespace kavo {
 
 namespace {
 
-// Doubles a table until index `n` fits.
+// Doubles a table until index `n` fits; an empty table starts at 4 entries.
 template <typename T>
 void fit(std::vector<T>& v, int32_t n) {
-    size_t size = v.size();
+    size_t size = v.empty() ? 4 : v.size();
     while (static_cast<size_t>(n) >= size) size *= 2;
     if (size != v.size()) v.resize(size);
 }
@@ -21,24 +21,10 @@ void fit(std::vector<T>& v, int32_t n) {
 }  // namespace
 
 CodeBuffer::CodeBuffer(MethodSymbol* method, bool wide)
-    : method(method),
-      wide(wide),
-      slotOf(4, 0),
-      code(64, 0),
-      handlerStart(4),
-      handlerEnd(4),
-      handlerPc(4),
-      handlerType(4),
-      linePc(32),
-      lineNumber(32),
-      varSlot(4),
-      varStart(4),
-      varEnd(4),
-      varSymbol(4, nullptr) {}
+    : method(method), wide(wide), slotOf(4, 0), code(64, 0), linePc(32), lineNumber(32) {}
 
-void CodeBuffer::emit(uint8_t b) {
+void CodeBuffer::growCode() {
     fit(code, codeLength);
-    code[static_cast<size_t>(codeLength++)] = b;
 }
 
 void CodeBuffer::addHandler(int32_t start, int32_t end, int32_t handler, int32_t catchType) {

@@ -40,6 +40,7 @@ std::vector<VariableSymbol*> CodeGenState::vars;
 std::vector<int32_t> CodeGenState::rangeStart;
 std::vector<int32_t> CodeGenState::rangeEnd;
 std::vector<std::unique_ptr<JumpChain>> CodeGenState::chains_;
+size_t CodeGenState::chainsUsed_ = 0;
 
 namespace {
 
@@ -444,8 +445,8 @@ void CodeGenState::emitJump(JumpChain* chain, int32_t op) {
 
 JumpChain* CodeGenState::branch(int32_t op) {
     if (op == kJsr || !alive) return nullptr;
-    JumpChain* chain = makeChain(nullptr, code->codeLength, depth + stackEffect[op],
-                                 unassigned.copy(), maybeAssigned.copy());
+    JumpChain* chain =
+        makeChain(nullptr, code->codeLength, depth + stackEffect[op], unassigned, maybeAssigned);
     emitJump(chain, op);
     pcTaken = code->wide;
     if (op == kGoto) markDead();
@@ -498,23 +499,29 @@ JumpChain* CodeGenState::mergeChains(JumpChain* a, JumpChain* b) {
     JumpChain* head = nullptr;
     JumpChain** tail = &head;
     for (JumpChain* c = b; c; c = c->next) {
-        *tail = makeChain(nullptr, c->pc, c->depth, c->unassigned.copy(), c->maybeAssigned.copy());
+        *tail = makeChain(nullptr, c->pc, c->depth, c->unassigned, c->maybeAssigned);
         tail = &(*tail)->next;
     }
     *tail = a;
     return head;
 }
 
-JumpChain* CodeGenState::makeChain(JumpChain* next, int32_t pc, int32_t d, BitVector unassignedSet,
-                                   BitVector maybeAssignedSet) {
-    chains_.push_back(std::make_unique<JumpChain>(next, pc, d, std::move(unassignedSet),
-                                                  std::move(maybeAssignedSet)));
-    return chains_.back().get();
+JumpChain* CodeGenState::makeChain(JumpChain* next, int32_t pc, int32_t d,
+                                   const BitVector& unassignedSet,
+                                   const BitVector& maybeAssignedSet) {
+    if (chainsUsed_ == chains_.size())
+        chains_.push_back(std::make_unique<JumpChain>(nullptr, 0, 0, BitVector(), BitVector()));
+    JumpChain* chain = chains_[chainsUsed_++].get();
+    chain->next = next;
+    chain->pc = pc;
+    chain->depth = d;
+    chain->unassigned.words = unassignedSet.words;  // exact copies, reusing the storage
+    chain->maybeAssigned.words = maybeAssignedSet.words;
+    return chain;
 }
 
 JumpChain* CodeGenState::makeChain() {
-    chains_.push_back(std::make_unique<JumpChain>());
-    return chains_.back().get();
+    return makeChain(nullptr, curPc(), depth, unassigned, maybeAssigned);
 }
 
 // ---- pool ----
@@ -608,7 +615,7 @@ void CodeGenState::emitMinusOne(int32_t tc) {
 }
 
 void CodeGenState::newMethod(MethodSymbol* method, bool wide) {
-    chains_.clear();
+    chainsUsed_ = 0;
     if (method) delete method->code;
     code = new CodeBuffer(method, wide);
     if (method) method->code = code;

@@ -103,9 +103,10 @@ class CodeGenState {
     static void resolve(JumpChain* chain, int32_t target);
     static void resolve(JumpChain* chain);
     static JumpChain* mergeChains(JumpChain* a, JumpChain* b);
-    // A chain owned by the current method (freed by the next newMethod).
-    static JumpChain* makeChain(JumpChain* next, int32_t pc, int32_t depth, BitVector unassignedSet,
-                                BitVector maybeAssignedSet);
+    // A chain owned by the current method (taken back by the next newMethod), holding copies of
+    // the sets.
+    static JumpChain* makeChain(JumpChain* next, int32_t pc, int32_t depth,
+                                const BitVector& unassignedSet, const BitVector& maybeAssignedSet);
     // A chain for the current position.
     static JumpChain* makeChain();
 
@@ -135,7 +136,10 @@ class CodeGenState {
     static bool tracksRange(int32_t n);
     static void growVars(int32_t n);
     static VariableSymbol* varAt(int32_t n);
+    // Chains made since newMethod are the first chainsUsed_; the objects, and the storage of
+    // their sets, are reused by later methods instead of being allocated per jump.
     static std::vector<std::unique_ptr<JumpChain>> chains_;
+    static size_t chainsUsed_;
 };
 
 }  // namespace kavo

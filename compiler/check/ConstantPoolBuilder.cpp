@@ -38,9 +38,8 @@ int32_t ConstantPoolBuilder::put(SlotObject* e) {
     e->setSlot(count);
     index = count;
     append(e);
-    if (dynamic_cast<LongConstantType*>(e) != nullptr ||
-        dynamic_cast<DoubleConstantType*>(e) != nullptr)
-        append(nullptr);
+    SlotKind kind = e->slotKind();
+    if (kind == SlotKind::kLongConstant || kind == SlotKind::kDoubleConstant) append(nullptr);
     return index;
 }
 

@@ -1,9 +1,7 @@
-// JumpChain: pending forward jumps; allocated per method by the code-generation state.
+// JumpChain: pending forward jumps; made and reused by the code-generation state.
 #include "JumpChain.h"
 
 #include <utility>
-
-#include "CodeGenState.h"
 
 namespace kavo {
 
@@ -14,12 +12,5 @@ JumpChain::JumpChain(JumpChain* next, int32_t pc, int32_t depth, BitVector unass
       depth(depth),
       unassigned(std::move(unassigned)),
       maybeAssigned(std::move(maybeAssigned)) {}
-
-JumpChain::JumpChain()
-    : next(nullptr),
-      pc(CodeGenState::curPc()),
-      depth(CodeGenState::depth),
-      unassigned(CodeGenState::copyUnassigned()),
-      maybeAssigned(CodeGenState::copyMaybeAssigned()) {}
 
 }  // namespace kavo

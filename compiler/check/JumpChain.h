@@ -17,8 +17,6 @@ class JumpChain {
 
     JumpChain(JumpChain* next, int32_t pc, int32_t depth, BitVector unassigned,
               BitVector maybeAssigned);
-    // The current position: pc, depth and sets of the code-generation state, no next.
-    JumpChain();
     virtual ~JumpChain() = default;
 };
 

@@ -15,6 +15,7 @@ class NameAndTypeEntry : public SlotObject {
     Name* name;
     Name* descriptor;
     NameAndTypeEntry(Name* name, Name* descriptor) : name(name), descriptor(descriptor) {}
+    SlotKind slotKind() const override { return SlotKind::kNameAndType; }
 };
 
 }  // namespace kavo

@@ -177,6 +177,7 @@ Symbol* NameResolver::checkSymbolKind(int position, Symbol* s, int requiredKinds
 }
 
 Type* NameResolver::firstUnhandled(TypeList* thrown, TypeList* handled) {
+    if (thrown == nullptr) return nullptr;
     ClassSymbol* runtimeException = coreClass("java.lang.RuntimeException");
     ClassSymbol* error = coreClass("java.lang.Error");
     for (TypeList* l = thrown; l; l = l->tail) {

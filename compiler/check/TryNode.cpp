@@ -74,7 +74,7 @@ void TryNode::genFinallyCall() {
     // The subroutine starts with the return address on the stack.
     finallyCalls =
         CodeGenState::makeChain(finallyCalls, CodeGenState::curPc(), CodeGenState::depth + 1,
-                                CodeGenState::copyUnassigned(), CodeGenState::copyMaybeAssigned());
+                                CodeGenState::unassigned, CodeGenState::maybeAssigned);
     CodeGenState::emitJump(finallyCalls, kJsr);
 }
 

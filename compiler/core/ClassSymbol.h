@@ -26,6 +26,7 @@ class ClassSymbol : public Symbol {
     ClassSymbol(int flags, int kind, Name* name, Type* type, Symbol* owner);
 
     void clearSlot() override;
+    SlotKind slotKind() const override { return SlotKind::kClassSymbol; }
     bool isObjectClass() const override;
     bool inheritsFrom(ClassSymbol* c) const override;
     Name* fullName() const override { return qualifiedName; }

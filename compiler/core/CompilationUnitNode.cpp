@@ -1,6 +1,7 @@
 // CompilationUnitNode: declaring, completing, checking and generating one source file's trees.
 #include "CompilationUnitNode.h"
 
+#include <optional>
 #include <string>
 
 #include "CheckContext.h"
@@ -157,8 +158,11 @@ void CompilationUnitNode::importMemberClasses(Scope* scope, ClassSymbol* c) {
 }
 
 Name* CompilationUnitNode::sourceKey(const StoreRef& source) {
-    std::string path = source->getPath().value_or(source->toString());
-    return Name::internByteArray(std::string_view(path));
+    // The canonical text is asked for only when the entry has no path: it costs a walk of the
+    // file system.
+    std::optional<std::string> path = source->getPath();
+    std::string key = path ? *path : source->toString();
+    return Name::internByteArray(std::string_view(key));
 }
 
 }  // namespace kavo

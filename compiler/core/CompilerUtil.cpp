@@ -36,8 +36,8 @@ Name* CompilerUtil::beforeLastDot(Name* name) {
     return dot <= 0 ? nullptr : name->substring(0, dot);
 }
 
-void CompilerUtil::check(bool condition) {
-    if (!condition) throw CompilerFault("assertion failed");
+void CompilerUtil::checkFailed() {
+    throw CompilerFault("assertion failed");
 }
 
 void CompilerUtil::checkWithText(bool condition, const std::string& text) {

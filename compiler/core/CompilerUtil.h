@@ -23,8 +23,13 @@ class CompilerUtil {
     static void init();
 
     // Raise CompilerFault "assertion failed" (with ": " and the text) when the condition is false.
-    static void check(bool condition);
+    // check is inline: code generation checks its invariants at every instruction.
+    static void check(bool condition) {
+        if (!condition) checkFailed();
+    }
     static void checkWithText(bool condition, const std::string& text);
+
+    [[noreturn]] static void checkFailed();
 
     // The texts joined by ", ".
     static std::u16string join(const std::vector<std::u16string>& texts);

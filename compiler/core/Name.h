@@ -49,6 +49,7 @@ class Name : public SlotObject, public IName {
     std::u16string toString() const override;
     int32_t hashCode() const override { return offset_; }
     bool equals(const IName* other) const override { return other == this; }
+    SlotKind slotKind() const override { return SlotKind::kName; }
 
     // The bytes as a std::string (modified UTF-8), handy for paths and console text.
     std::string str() const;

@@ -23,8 +23,9 @@ uint32_t u(int64_t v) {
 template <typename C, typename V, typename Same>
 C* findOrMake(int bucket, int tag, V value, Same same) {
     for (PrimitiveType* p = constantTable[bucket]; p; p = p->next) {
-        auto* c = dynamic_cast<C*>(p);
-        if (c && c->tag == tag && same(c->value)) return c;
+        if (p->slotKind() != C::kKind) continue;
+        auto* c = static_cast<C*>(p);
+        if (c->tag == tag && same(c->value)) return c;
     }
     return new C(tag, value, bucket);
 }
@@ -164,7 +165,7 @@ StringConstantType* StringConstantType::of(int tag, std::u16string text) {
 }
 
 bool StringConstantType::assignableTo(Type* t) {
-    return dynamic_cast<StringConstantType*>(t) != nullptr || subtype(t);
+    return t->slotKind() == SlotKind::kStringConstant || subtype(t);
 }
 
 int32_t StringConstantType::intValue() const {

@@ -38,6 +38,7 @@ class PrimitiveType : public Type {
 
 class IntConstantType : public PrimitiveType {
   public:
+    static constexpr SlotKind kKind = SlotKind::kIntConstant;
     int32_t value;
     IntConstantType(int tag, int32_t value, int bucket);
     // Unique per (tag, value).
@@ -48,10 +49,12 @@ class IntConstantType : public PrimitiveType {
     float floatValue() const override { return static_cast<float>(value); }
     double doubleValue() const override { return value; }
     std::u16string stringValue() const override;
+    SlotKind slotKind() const override { return kKind; }
 };
 
 class LongConstantType : public PrimitiveType {
   public:
+    static constexpr SlotKind kKind = SlotKind::kLongConstant;
     int64_t value;
     LongConstantType(int tag, int64_t value, int bucket);
     static LongConstantType* of(int tag, int64_t value);
@@ -60,10 +63,12 @@ class LongConstantType : public PrimitiveType {
     float floatValue() const override { return static_cast<float>(value); }
     double doubleValue() const override { return static_cast<double>(value); }
     std::u16string stringValue() const override;
+    SlotKind slotKind() const override { return kKind; }
 };
 
 class FloatConstantType : public PrimitiveType {
   public:
+    static constexpr SlotKind kKind = SlotKind::kFloatConstant;
     float value;
     FloatConstantType(int tag, float value, int bucket);
     // Unique per (tag, bit pattern): 0.0f and -0.0f differ, a NaN equals itself.
@@ -73,10 +78,12 @@ class FloatConstantType : public PrimitiveType {
     float floatValue() const override { return value; }
     double doubleValue() const override { return value; }
     std::u16string stringValue() const override;
+    SlotKind slotKind() const override { return kKind; }
 };
 
 class DoubleConstantType : public PrimitiveType {
   public:
+    static constexpr SlotKind kKind = SlotKind::kDoubleConstant;
     double value;
     DoubleConstantType(int tag, double value, int bucket);
     static DoubleConstantType* of(int tag, double value);
@@ -85,11 +92,13 @@ class DoubleConstantType : public PrimitiveType {
     float floatValue() const override { return static_cast<float>(value); }
     double doubleValue() const override { return value; }
     std::u16string stringValue() const override;
+    SlotKind slotKind() const override { return kKind; }
 };
 
 // Not unique: two string constants are equal when their texts are.
 class StringConstantType : public PrimitiveType {
   public:
+    static constexpr SlotKind kKind = SlotKind::kStringConstant;
     std::u16string value;
     StringConstantType(int tag, std::u16string value);
     static StringConstantType* of(int tag, std::u16string text);
@@ -99,6 +108,7 @@ class StringConstantType : public PrimitiveType {
     float floatValue() const override;
     double doubleValue() const override;
     std::u16string stringValue() const override { return value; }
+    SlotKind slotKind() const override { return kKind; }
 };
 
 }  // namespace kavo

@@ -5,6 +5,22 @@
 
 namespace kavo {
 
+// The family of a slot-carrying object, for code that switches over the entries of a constant
+// pool without run-time type searches.
+enum class SlotKind : uint8_t {
+    kOther,
+    kName,
+    kSymbol,
+    kClassSymbol,
+    kNameAndType,
+    kType,
+    kIntConstant,
+    kLongConstant,
+    kFloatConstant,
+    kDoubleConstant,
+    kStringConstant,
+};
+
 // Every object whose slot is set is remembered in a process-wide registry, so that
 // resetAllSlots can clear them all (newest first) after each generated class.
 class SlotObject {
@@ -19,6 +35,8 @@ class SlotObject {
     virtual void setSlot(int32_t value);
     // Sets the slot to 0; subclasses extend it to clear further per-object fields.
     virtual void clearSlot();
+    // The object's family; subclasses that a constant pool can hold answer their own.
+    virtual SlotKind slotKind() const { return SlotKind::kOther; }
 
     // Creates the registry (its first page). Called once at start-up.
     static void initStatics();

@@ -1,6 +1,7 @@
 // SourceScanner: tokens, positions, literal values, comments and lexical errors of Java sources.
 #include "SourceScanner.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -40,8 +41,38 @@ const char* const kKeywords[] = {
     "int",          "long",       "short",    "void",      "null",   "goto",      "true",
     "false"};
 
+// Token codes of the operators by their text packed into an integer (first character lowest),
+// open-addressed, so that scanning an operator interns nothing.
+class OperatorTable {
+  public:
+    static constexpr size_t kMaxLength = 4;  // ">>>="
+
+    static uint32_t pack(uint32_t key, int index, int c) {
+        return key | static_cast<uint32_t>(c) << (8 * index);
+    }
+    void add(uint32_t key, int code) {
+        size_t i = slotOf(key);
+        while (keys_[i] != 0) i = (i + 1) % kSlots;
+        keys_[i] = key;
+        codes_[i] = static_cast<uint8_t>(code);
+    }
+    // The operator's token code, kIdentifier when no operator has that text.
+    int find(uint32_t key) const {
+        for (size_t i = slotOf(key); keys_[i] != 0; i = (i + 1) % kSlots)
+            if (keys_[i] == key) return codes_[i];
+        return kIdentifier;
+    }
+
+  private:
+    static constexpr size_t kSlots = 128;
+    static size_t slotOf(uint32_t key) { return (key * 0x9E3779B1u) >> 25; }
+    uint32_t keys_[kSlots] = {};
+    uint8_t codes_[kSlots] = {};
+};
+
 struct ScannerTables {
     std::vector<uint8_t> keywordTable;  // token code by name pool offset
+    OperatorTable operators;
     Name* tokenNames[kCount] = {};
     Name* deprecatedTag = nullptr;
     std::vector<uint8_t> buffer;  // the class-wide source buffer
@@ -71,9 +102,16 @@ bool isOperatorChar(int c) {
     }
 }
 
+constexpr std::array<bool, 256> kAsciiIdentPart = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 128; ++c)
+        table[c] = c == '$' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                   (c >= 'a' && c <= 'z');
+    return table;
+}();
+
 bool isAsciiIdentPart(int c) {
-    return c == '$' || c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-           (c >= 'a' && c <= 'z');
+    return c >= 0 && c < 128 && kAsciiIdentPart[c];
 }
 
 int hexValue(int c) {
@@ -93,6 +131,10 @@ void SourceScanner::init() {
         Name* n = Name::internByteArray(std::string_view(kOperators[i]));
         tables->tokenNames[kFirstOperator + i] = n;
         largest = std::max(largest, n->hashCode());
+        uint32_t key = 0;
+        for (int k = 0; kOperators[i][k] != 0; ++k)
+            key = OperatorTable::pack(key, k, kOperators[i][k]);
+        tables->operators.add(key, kFirstOperator + i);
     }
     for (int i = 0; i < kLastKeyword - kFirstKeyword + 1; ++i) {
         Name* n = Name::internByteArray(std::string_view(kKeywords[i]));
@@ -116,7 +158,14 @@ SourceScanner::SourceScanner(IStoreEntry& file, const std::optional<std::string>
         size = file.read(std::span<uint8_t>(buf.data(), buf.size()));
     }
     if (size < 0) size = 0;
-    start(std::vector<uint8_t>(buf.begin(), buf.begin() + size), encoding);
+    if (encoding) {
+        start(std::vector<uint8_t>(buf.begin(), buf.begin() + size), encoding);
+    } else {
+        // The bytes as they are: scan them where they were read.
+        size_t needed = static_cast<size_t>(size) + 1 + kPadding;
+        if (buf.size() < needed) buf.resize(needed);
+        begin(static_cast<size_t>(size));
+    }
 }
 
 SourceScanner::SourceScanner(const uint8_t* bytes, size_t length,
@@ -134,8 +183,15 @@ void SourceScanner::start(std::vector<uint8_t>&& text, const std::optional<std::
     size_t needed = decoded.size() + 1 + kPadding;
     if (buf.size() < needed) buf.resize(needed);
     if (!decoded.empty()) std::memcpy(buf.data(), decoded.data(), decoded.size());
-    std::memset(buf.data() + decoded.size(), kEndMark, 1 + kPadding);
-    endIndex_ = static_cast<int>(decoded.size());
+    begin(decoded.size());
+}
+
+// Marks the end of the text that fills the start of the buffer (room for the marks is there)
+// and scans the first token.
+void SourceScanner::begin(size_t length) {
+    std::vector<uint8_t>& buf = tables->buffer;
+    std::memset(buf.data() + length, kEndMark, 1 + kPadding);
+    endIndex_ = static_cast<int>(length);
     CompilerUtil::check(buf[endIndex_] == kEndMark);
     literal.assign(64, 0);
     cursor_ = chStart_ = 0;
@@ -163,6 +219,25 @@ void SourceScanner::advance() {
     ch = tables->buffer[cursor_];
     chFromEscape_ = false;
     if (ch == '\\') tryEscape(false);
+}
+
+// Steps over the plain blanks after the current character at once, then onto the next
+// character; what advance() would do one blank at a time (the end mark is no blank).
+void SourceScanner::skipBlanks() {
+    const uint8_t* b = tables->buffer.data();
+    int i = cursor_;
+    while (b[i + 1] == ' ' || b[i + 1] == '\t') ++i;
+    cursor_ = i;
+    advance();
+}
+
+// Steps over the plain ASCII identifier characters after the current one at once, leaving the
+// cursor on the last of them for advance() (the end mark and a backslash are none).
+void SourceScanner::skipIdentifierBytes() {
+    const uint8_t* b = tables->buffer.data();
+    int i = cursor_;
+    while (kAsciiIdentPart[b[i + 1]]) ++i;
+    cursor_ = i;
 }
 
 void SourceScanner::resetTo(int index) {
@@ -257,7 +332,7 @@ int SourceScanner::nextToken() {
         switch (ch) {
             case ' ':
             case '\t':
-                advance();
+                skipBlanks();
                 continue;
             case '\n':
             case '\f':
@@ -387,6 +462,7 @@ int SourceScanner::nextToken() {
 void SourceScanner::scanIdentifier() {
     int from = chStart_;
     for (;;) {
+        skipIdentifierBytes();
         advance();
         if (chFromEscape_) {
             if (!isAsciiIdentPart(ch) && ch != 'Z' && ch != '9') break;
@@ -400,20 +476,22 @@ void SourceScanner::scanIdentifier() {
     token = keywordToken(name);
 }
 
+// The longest operator the characters form. Escapes here stand for ASCII operator characters
+// (ch holds the character itself), so the text is the characters read.
 void SourceScanner::scanOperator() {
-    int from = chStart_;
-    bool withEscapes = chFromEscape_;
-    name = internRange(from, cursor_ + 1, withEscapes);
-    token = keywordToken(name);
-    for (;;) {
+    const OperatorTable& operators = tables->operators;
+    uint32_t key = OperatorTable::pack(0, 0, ch);
+    token = operators.find(key);
+    name = tables->tokenNames[token];
+    for (size_t length = 1;; ++length) {
         advance();
-        if (!isOperatorChar(ch)) break;
-        withEscapes = withEscapes || chFromEscape_;
-        Name* candidate = internRange(from, cursor_ + 1, withEscapes);
-        int code = keywordToken(candidate);
+        if (!isOperatorChar(ch) || length == OperatorTable::kMaxLength) break;
+        uint32_t longer = OperatorTable::pack(key, static_cast<int>(length), ch);
+        int code = operators.find(longer);
         if (code == kIdentifier) break;
-        name = candidate;
+        key = longer;
         token = code;
+        name = tables->tokenNames[code];
     }
 }
 

@@ -80,9 +80,12 @@ class SourceScanner {
 
   private:
     void start(std::vector<uint8_t>&& text, const std::optional<std::string>& encoding);
+    void begin(size_t length);
     int position() const;
     int positionAt(int index) const;
     void advance();
+    void skipBlanks();
+    void skipIdentifierBytes();
     void resetTo(int index);
     bool tryEscape(bool strict);
     bool eligibleBackslash(int index) const;

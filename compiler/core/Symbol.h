@@ -78,6 +78,7 @@ class Symbol : public SlotObject, public ISymbolView {
     virtual std::u16string toString() const;
 
     // The read-only view; plain symbols have no supertypes, members or pool.
+    SlotKind slotKind() const override { return SlotKind::kSymbol; }
     int getKind() const override { return kind; }
     int getFlags() const override { return flags; }
     Name* getName() const override { return name; }

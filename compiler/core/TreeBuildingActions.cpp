@@ -46,7 +46,9 @@ template <typename T>
 std::vector<T*> TreeBuildingActions::takeTrees(ObjectBuffer* list) {
     std::vector<T*> trees;
     if (list == nullptr) return trees;
-    std::vector<void*> raw(static_cast<size_t>(list->count));
+    // One scratch array for every list, so that a list costs one allocation: its own.
+    static std::vector<void*> raw;
+    raw.resize(static_cast<size_t>(list->count));
     list->release(raw.data());
     trees.reserve(raw.size());
     for (void* t : raw) trees.push_back(static_cast<T*>(t));

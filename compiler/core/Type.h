@@ -42,6 +42,7 @@ class Type : public SlotObject, public ITypeView {
     virtual Type* elementType() const { return nullptr; }
 
     // The read-only view.
+    SlotKind slotKind() const override { return SlotKind::kType; }
     int getTag() const override { return tag; }
     std::string getTypeSig() const override { return typeSig(); }
     ClassSymbol* getTypeSymbol() const override { return typeSymbol; }

@@ -2,6 +2,7 @@
 #include "ZipStore.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 #include "FileEntry.h"
@@ -61,7 +62,10 @@ ZipStore::ZipStore(const std::string& path) : file(FileEntry::normalize(path)) {
         compressedSize.resize(n);
         size_t offset = 2;
         for (size_t i = 0; i < n; i++) offset = readDirEntry(directory, offset, i);
-        if (n > 0) {
+        // Archives are usually written in name order; strictly ascending names need no sort.
+        bool ascending = std::adjacent_find(names.begin(), names.end(),
+                                            std::greater_equal<std::string>()) == names.end();
+        if (n > 0 && !ascending) {
             std::vector<size_t> order(n);
             std::iota(order.begin(), order.end(), 0);
             std::sort(order.begin(), order.end(),
