@@ -1,9 +1,12 @@
 // Fuzz target: whole compiles of arbitrary source text against the generated class library, one
 // after another through one compile driver as an IDE keeps it: parsing, declaration, checking,
 // inner-class flattening and code generation into an in-memory output folder.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,144 @@ Service* service() {
     return s;
 }
 
+// A token with the blanks after it, as [begin, end) offsets: names and numbers, string and
+// character literals, comments, and single other characters.
+struct Token {
+    size_t begin;
+    size_t end;
+};
+
+bool isWordByte(uint8_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$' || c >= 0x80;
+}
+
+bool isBlank(uint8_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+std::vector<Token> tokenize(const uint8_t* data, size_t size) {
+    std::vector<Token> tokens;
+    size_t i = 0;
+    while (i < size && isBlank(data[i])) ++i;
+    while (i < size) {
+        const size_t begin = i;
+        const uint8_t c = data[i++];
+        if (isWordByte(c)) {
+            while (i < size && isWordByte(data[i])) ++i;
+        } else if (c == '"' || c == '\'') {
+            while (i < size && data[i] != c && data[i] != '\n') i += data[i] == '\\' ? 2 : 1;
+            i = std::min(size, i + 1);
+        } else if (c == '/' && i < size && data[i] == '/') {
+            while (i < size && data[i] != '\n') ++i;
+        } else if (c == '/' && i < size && data[i] == '*') {
+            ++i;
+            while (i + 1 < size && !(data[i] == '*' && data[i + 1] == '/')) ++i;
+            i = std::min(size, i + 2);
+        }
+        while (i < size && isBlank(data[i])) ++i;
+        tokens.push_back({begin, i});
+    }
+    return tokens;
+}
+
+// Words a token may become, separated by '#': keywords, operators, statement pieces and names
+// the class library knows.
+const char kWordList[] =
+    "class #interface #extends #implements #static #final #abstract #public #private #"
+    "protected #synchronized #native #transient #volatile #void #int #long #char #byte #"
+    "short #boolean #float #double #if #else #for #while #do #switch #case 1: #default: #"
+    "break #continue #return #throw #try { #} catch (Exception e) { #} finally { #new #"
+    "this #super #null #true #false #instanceof #import #package #throws #Object #"
+    "String #Throwable #RuntimeException #System.out.println(#0 #1L #2.5 #'c' #\"s\" #"
+    "x #y #{ #} #( #) #[ #] #; #, #. #= #+ #- #* #/ #% #== #!= #< #> #&& #|| #! #~ #? #"
+    ": #++ #-- #+= #<< #>>> #& #| #^ #l: #int[] #length ";
+
+std::vector<std::string> words() {
+    std::vector<std::string> list;
+    std::string all(kWordList);
+    for (size_t start = 0, sep; start <= all.size(); start = sep + 1) {
+        sep = all.find('#', start);
+        if (sep == std::string::npos) sep = all.size();
+        list.push_back(all.substr(start, sep - start));
+    }
+    return list;
+}
+
 }  // namespace
+
+// Most byte-level mutations of a source break its syntax, and the compile then ends in the
+// parser. Token-level mutations (a span of tokens deleted, copied elsewhere or swapped with
+// another, a token replaced by a keyword, an operator or a name) keep most inputs parsable, so
+// checking and code generation see unusual but well-formed programs; a third of the mutations
+// stay libFuzzer's own.
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
+                                          unsigned int seed) {
+    std::minstd_rand rng(seed);
+    std::vector<Token> tokens = tokenize(data, size);
+    if (tokens.size() < 2 || rng() % 3 == 0) return LLVMFuzzerMutate(data, size, maxSize);
+    const std::string in(reinterpret_cast<const char*>(data), size);
+    auto text = [&](size_t from, size_t to) {  // tokens [from, to)
+        if (from >= to) return std::string();
+        return in.substr(tokens[from].begin, tokens[to - 1].end - tokens[from].begin);
+    };
+    const size_t n = tokens.size();
+    const size_t at = rng() % n;
+    const size_t span = 1 + rng() % std::min<size_t>(16, n - at);
+    std::string out;
+    switch (rng() % 4) {
+        case 0:  // delete a span
+            out = text(0, at) + text(at + span, n);
+            break;
+        case 1: {  // copy a span to another token boundary
+            const size_t to = rng() % (n + 1);
+            out = text(0, to) + text(at, at + span) + text(to, n);
+            break;
+        }
+        case 2: {  // swap a span with a later one
+            const size_t second = at + span + (at + span < n ? rng() % (n - at - span) : 0);
+            if (second >= n) return LLVMFuzzerMutate(data, size, maxSize);
+            const size_t span2 = 1 + rng() % std::min<size_t>(16, n - second);
+            out = text(0, at) + text(second, second + span2) + text(at + span, second) +
+                  text(at, at + span) + text(second + span2, n);
+            break;
+        }
+        default:  // replace a token by a word
+            static const std::vector<std::string> replacements = words();
+            out = text(0, at) + replacements[rng() % replacements.size()] + text(at + 1, n);
+            break;
+    }
+    const size_t length = std::min(out.size(), maxSize);
+    std::memcpy(data, out.data(), length);
+    return length;
+}
+
+// Crossing two sources: a prefix of one, a span of tokens of the other, the rest of the first.
+extern "C" size_t LLVMFuzzerCustomCrossOver(const uint8_t* data1, size_t size1,
+                                            const uint8_t* data2, size_t size2, uint8_t* out,
+                                            size_t maxOutSize, unsigned int seed) {
+    std::minstd_rand rng(seed);
+    std::vector<Token> t1 = tokenize(data1, size1);
+    std::vector<Token> t2 = tokenize(data2, size2);
+    if (t1.empty() || t2.empty()) return 0;
+    const size_t cut = rng() % (t1.size() + 1);
+    const size_t resume = cut + rng() % (t1.size() - cut + 1);
+    const size_t from = rng() % t2.size();
+    const size_t to = from + 1 + rng() % (t2.size() - from);
+    std::string result;
+    auto add = [&](const uint8_t* d, const std::vector<Token>& t, size_t a, size_t b) {
+        if (a < b)
+            result.append(reinterpret_cast<const char*>(d) + t[a].begin, t[b - 1].end - t[a].begin);
+    };
+    add(data1, t1, 0, cut);
+    add(data2, t2, from, to);
+    add(data1, t1, resume, t1.size());
+    const size_t length = std::min(result.size(), maxOutSize);
+    std::memcpy(out, result.data(), length);
+    return length;
+}
 
 // Symbols and types live in the run arena until the process ends and each compile's trees are
 // given back when it ends, so a leak check after every input finds nothing and would take most of
