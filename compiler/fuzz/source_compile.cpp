@@ -177,8 +177,7 @@ extern "C" size_t LLVMFuzzerCustomCrossOver(const uint8_t* data1, size_t size1,
 
 // Symbols and types live in the run arena until the process ends and each compile's trees are
 // given back when it ends, so a leak check after every input finds nothing and would take most of
-// the fuzzing time: it is off unless the command line
-// asks for it (a later -detect_leaks wins).
+// the fuzzing time: it is off unless the command line asks for it (a later -detect_leaks wins).
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static std::vector<char*> args(*argv, *argv + *argc);
     static char noLeakCheck[] = "-detect_leaks=0";
