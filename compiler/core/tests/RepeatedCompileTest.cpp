@@ -99,7 +99,9 @@ class RepeatedCompileTest : public ::testing::Test {
         return names;
     }
 
-    const std::string dir = "repeated-compile-test";
+    // One folder per test, since CTest may run the tests at the same time.
+    const std::string dir = std::string("repeated-compile-") +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     CompileDriver driver;
     std::unique_ptr<CompilerWorld> world;
 };
