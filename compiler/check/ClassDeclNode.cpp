@@ -79,6 +79,13 @@ bool enclosedBy(const Symbol* s, const Symbol* c) {
     return false;
 }
 
+// Whether a class of this name is already declared in scope itself.
+bool classDeclaredIn(Scope* scope, Name* name) {
+    for (Symbol* e = scope->lookup(name); e->scope; e = e->nextSameName())
+        if (e->scope == scope && e->origin->kind == SymbolKinds::kClass) return true;
+    return false;
+}
+
 }  // namespace
 
 ClassSymbol* ClassDeclNode::classSym() const {
@@ -113,11 +120,19 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
     if (outerEnv->isStatic) flags |= SymbolFlags::kStatic;
 
     Name* fullName = c->fullName();
+    // A second declaration of a class (reported below) must not take over the first one's
+    // symbol: it would replace the first class's members and supertypes.
+    const bool redeclared =
+        isPackage(owner) ? outerEnv->scope->lookup(name)->scope == outerEnv->scope ||
+                               (context.options.firstRound && context.sourceClasses.count(fullName))
+                         : classDeclaredIn(outerEnv->scope, name);
     ClassSymbol* existing = nullptr;
     bool clash = false;
     if (auto it = context.classes.find(fullName); it != context.classes.end()) {
         existing = it->second;
-        if (isPackage(existing)) {
+        if (redeclared) {
+            clash = true;
+        } else if (isPackage(existing)) {
             // The package keeps its entry; the class goes on as a symbol of its own, since a
             // package symbol taken as a class has no class type to check against.
             Diagnostics::error(position, MessageCatalog::m474, existing->fullName());
@@ -161,10 +176,16 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
         }
     } else {
         auto* outerClass = static_cast<ClassSymbol*>(owner->enclosingClassOrPackage());
-        if (!clash) context.nestedClasses[fullName] = new ClassNaming(outerClass, name, flags);
-        Symbol* copy = c->copyFor(name);
-        if (NameResolver::checkDuplicate(position, copy, outerEnv->scope))
-            outerEnv->scope->enter(copy);
+        if (redeclared) {
+            Diagnostics::error(position, MessageCatalog::m451,
+                               owner->kind == SymbolKinds::kMethod ? name : fullName);
+        } else {
+            if (!clash)
+                context.nestedClasses[fullName] = new ClassNaming(outerClass, name, flags);
+            Symbol* copy = c->copyFor(name);
+            if (NameResolver::checkDuplicate(position, copy, outerEnv->scope))
+                outerEnv->scope->enter(copy);
+        }
     }
     if (!existing) context.classes[fullName] = c;
 

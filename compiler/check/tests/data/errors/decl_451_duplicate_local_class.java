@@ -1,0 +1,8 @@
+class Outer {
+    void f() {
+        class L {}
+        class L {} // error 451
+        { class M {} }
+        { class M {} }
+    }
+}

@@ -1,0 +1,2 @@
+class B extends B {} // error 362
+class B extends B {} // error 451
