@@ -122,10 +122,10 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
     Name* fullName = c->fullName();
     // A second declaration of a class (reported below) must not take over the first one's
     // symbol: it would replace the first class's members and supertypes.
-    const bool redeclared =
-        isPackage(owner) ? outerEnv->scope->lookup(name)->scope == outerEnv->scope ||
-                               (context.options.firstRound && context.sourceClasses.count(fullName))
-                         : classDeclaredIn(outerEnv->scope, name);
+    const bool inScope = isPackage(owner) ? outerEnv->scope->lookup(name)->scope == outerEnv->scope
+                                          : classDeclaredIn(outerEnv->scope, name);
+    const bool redeclared = inScope || (isPackage(owner) && context.options.firstRound &&
+                                        context.sourceClasses.count(fullName));
     ClassSymbol* existing = nullptr;
     bool clash = false;
     if (auto it = context.classes.find(fullName); it != context.classes.end()) {
@@ -158,11 +158,8 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
     if (isPackage(owner)) {
         if (flags & (SymbolFlags::kPublic | SymbolFlags::kProtected))
             NameResolver::checkSourceFileName(position, c, MessageCatalog::m475);
-        Symbol* e = outerEnv->scope->lookup(name);
-        if (e->scope == outerEnv->scope) {
-            Diagnostics::error(position, MessageCatalog::m451, name);
-        } else if (context.options.firstRound && context.sourceClasses.count(fullName)) {
-            Diagnostics::error(position, MessageCatalog::m451, fullName);
+        if (redeclared) {
+            Diagnostics::error(position, MessageCatalog::m451, inScope ? name : fullName);
         } else {
             context.sourceClasses[fullName] = c;
             outerEnv->scope->enter(c);
@@ -180,8 +177,7 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
             Diagnostics::error(position, MessageCatalog::m451,
                                owner->kind == SymbolKinds::kMethod ? name : fullName);
         } else {
-            if (!clash)
-                context.nestedClasses[fullName] = new ClassNaming(outerClass, name, flags);
+            if (!clash) context.nestedClasses[fullName] = new ClassNaming(outerClass, name, flags);
             Symbol* copy = c->copyFor(name);
             if (NameResolver::checkDuplicate(position, copy, outerEnv->scope))
                 outerEnv->scope->enter(copy);

@@ -90,6 +90,7 @@ class ClassFileManager {
     void put1(int v);
     void put2(int v);
     void put4(uint32_t v);
+    void put8(uint64_t v);
     void putBytes(const uint8_t* bytes, size_t n);
     void putName(ConstantPoolBuilder* pool, Name* attribute);
     Name* memberName(Symbol* s);

@@ -80,6 +80,11 @@ void ClassFileManager::put4(uint32_t v) {
         output->push_back(static_cast<uint8_t>(v >> shift));
 }
 
+void ClassFileManager::put8(uint64_t v) {
+    put4(static_cast<uint32_t>(v >> 32));
+    put4(static_cast<uint32_t>(v));
+}
+
 void ClassFileManager::putBytes(const uint8_t* bytes, size_t n) {
     output->insert(output->end(), bytes, bytes + n);
 }
@@ -262,21 +267,17 @@ void ClassFileManager::writePool(ConstantPoolBuilder* pool) {
                 put4(bits);
                 break;
             }
-            case SlotKind::kLongConstant: {
-                auto value = static_cast<uint64_t>(static_cast<LongConstantType*>(e)->value);
+            case SlotKind::kLongConstant:
                 put1(5);
-                put4(static_cast<uint32_t>(value >> 32));
-                put4(static_cast<uint32_t>(value));
-                i++;
+                put8(static_cast<uint64_t>(static_cast<LongConstantType*>(e)->value));
+                i++;  // a long takes two pool entries
                 break;
-            }
             case SlotKind::kDoubleConstant: {
                 uint64_t bits;
                 std::memcpy(&bits, &static_cast<DoubleConstantType*>(e)->value, 8);
                 put1(6);
-                put4(static_cast<uint32_t>(bits >> 32));
-                put4(static_cast<uint32_t>(bits));
-                i++;
+                put8(bits);
+                i++;  // a double takes two pool entries
                 break;
             }
             case SlotKind::kStringConstant: {
