@@ -120,10 +120,6 @@ void Eval32::processStarted() {
     if (DbEval32* e = fetch()) e->processStarted();
 }
 
-void Eval32::processEnded() {
-    if (DbEval32* e = fetch()) e->processEnded();
-}
-
 void Eval32::invalidate() {
     if (DbEval32* e = fetch()) e->invalidate();
 }

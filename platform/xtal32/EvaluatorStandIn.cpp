@@ -46,12 +46,14 @@ class Evaluator final : public DbEval32 {
         if (word) *word = 0;
         return {0, 0, 0};
     }
-    int32_t tableQuery11(int32_t, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t tableQuery12(int32_t, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t tableQuery13(int32_t, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t tableQuery14(int32_t, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t tableQuery15(int32_t, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t tableQuery16(int32_t, EvalWord, EvalWord, EvalWord) override { return 0; }
+    int32_t getFuncEntryPoints(int32_t, uint32_t*, int32_t) override { return 0; }
+    uint16_t getFileCnt(int32_t) override { return 0; }
+    void setFileName(int32_t, int32_t, const char*) override {}
+    const char* getFileName(int32_t, int32_t) override { return ""; }
+    int32_t getCompUnitCnt(int32_t) override { return 0; }
+    int32_t getCompUnitNames(int32_t, int32_t, char* buf, int32_t len) override {
+        return none(buf, len), 0;
+    }
     int32_t enumStmts(int32_t, EvalStmtCallback) override { return 0; }
     int32_t enumStmtsInRange(uint32_t, uint32_t, EvalAddrCallback) override { return 0; }
     int32_t addrToSymbol(AddrValue, char* buf, int32_t len) override {
@@ -59,16 +61,12 @@ class Evaluator final : public DbEval32 {
         return 0;
     }
     void reserved20() override {}
-    int32_t evaluate(const char*, char* buf, int32_t len, void*, void*, EvalFrame, void*, void*,
-                     void*) override {
+    int32_t evaluate(const char*, char* buf, int32_t len, uint32_t*, EvalWord, EvalFrame, EvalWord,
+                     uint32_t*, uint32_t*) override {
         return none(buf, len);
     }
-    int32_t modify(const char*, char* buf, int32_t len, EvalFrame, void*) override {
-        return none(buf, len);
-    }
-    int32_t evalCondition(const char*, char* buf, int32_t len, EvalFrame, void*) override {
-        return none(buf, len);
-    }
+    int32_t modify(const char*, char* buf, int32_t len) override { return none(buf, len); }
+    int32_t evalCondition(const char*, char* buf, int32_t len) override { return none(buf, len); }
     int32_t getCallCount() override { return 0; }
     void getCallHeader(EvalWord, EvalWord, EvalWord) override {}
     DbkSrcPos getCallPos(EvalWord, EvalWord, EvalWord, EvalWord) override { return {0, 0, 0}; }
@@ -77,17 +75,23 @@ class Evaluator final : public DbEval32 {
         return 0;
     }
     void delInspector(void*) override {}
-    int32_t inspectRequest29(void*, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t inspectRequest30(void*, EvalWord, EvalWord, EvalWord) override { return 0; }
+    int32_t inspect(const char*, void*, int32_t, int32_t, int32_t, int32_t) override { return -1; }
+    int32_t subInspect(void*, void*, EvalWord, EvalWord) override { return -1; }
     void reserved31() override {}
     int32_t verifyInspector(void*) override { return 0; }
-    int32_t inspectRequest33(void*, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t changeInspectValue(void*, const char*) override { return 0; }
-    int32_t inspectRequest35(void*, EvalWord, EvalWord, EvalWord) override { return 0; }
+    int32_t refreshInspector(void*) override { return -1; }
+    int32_t changeInspectValue(void*, EvalWord, EvalWord) override { return 0; }
+    int32_t getMember(void*, int32_t, const char**, const char**, const char**,
+                      uint8_t*) override {
+        return -1;
+    }
     const char* errStr() override { return ""; }
-    int32_t inspectRequest37(void*, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t inspectRequest38(void*, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t getMeth(void*, EvalWord, EvalWord, EvalWord) override { return 0; }
+    int32_t getProperty(void*, int32_t, const char**, const char**, const char**,
+                        uint8_t*) override {
+        return -1;
+    }
+    int32_t changePropertyValue(void*, int32_t, const char*) override { return -1; }
+    int32_t getMeth(void*, EvalWord, EvalWord, EvalWord, EvalWord, EvalWord) override { return 0; }
     uint32_t getScopes(EvalWord, EvalWord, EvalWord, EvalWord, EvalWord, EvalWord,
                        EvalWord) override {
         return 0;
@@ -98,7 +102,7 @@ class Evaluator final : public DbEval32 {
     int32_t symLookup(EvalWord, EvalWord, EvalWord) override { return 0; }
     void detachHost() override { count(43); }
     void reserved44() override {}
-    void setOptions(EvalWord) override {}
+    void setOptions(void*, EvalWord, EvalWord, EvalWord, EvalWord) override {}
 
   private:
     // An expression this evaluator cannot compile: an empty answer and a non-zero result.

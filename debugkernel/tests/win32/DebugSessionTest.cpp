@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "AddrBreakHndlr.h"
 #include "IDbk.h"
 #include "RegsDebuggee.h"
+#include "SymTab32.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
 
@@ -50,8 +52,21 @@ class ProcSink : public DbkProcClntOps {
         return 1;
     }
     int32_t addrToName(AddrValue, uint32_t, uint32_t, uint32_t) override { return 0; }
-    void symTabChanged(int32_t, int32_t) override {}
+    void symTabChanged(int32_t index, int32_t added) override {
+        std::string name = "?";  // the process may not be in the kernel's list yet
+        if (IDbk* k = IDbk::instance())
+            for (IProc* p : k->procs)
+                if (DbkSymTab* t = p->getSymTab(index)) {
+                    char buf[256];
+                    t->getModuleName(buf, sizeof buf);
+                    name = buf;
+                }
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "?") name = "#" + std::to_string(index);
+        tables.push_back((added ? "+" : "-") + name);
+    }
     int32_t wantClassBreakpoints(int32_t, int32_t, const char*, int32_t) override { return 0; }
+    std::vector<std::string> tables;
     ThreadSink thread;
     uint32_t enteredAt = 0;
 };
@@ -424,3 +439,105 @@ TEST_F(DebugSession, TheEvaluatorLibraryComesFromCompilerDllOrTheKernelsFolder) 
 }
 
 }  // namespace
+
+namespace {
+SymTab32* tableNamed(W32Proc* p, const char* name) {
+    for (ISymTab* t : p->symTabs)
+        if (lstrcmpiA(t->moduleName, name) == 0) return static_cast<SymTab32*>(t);
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(DebugSession, EveryModuleHasATableAndExportsAreFoundInTheDebuggee) {
+    uint32_t entry = startToImage("regs");
+    ASSERT_NE(entry, 0u);
+    // The program has no export directory: its table is named after the program file.
+    SymTab32* prog = tableNamed(proc, "regs.exe");
+    ASSERT_NE(prog, nullptr);
+    EXPECT_EQ(prog->getEntryPoint(), entry);
+    EXPECT_EQ(prog->base, uint32_t(reinterpret_cast<uintptr_t>(proc->createInfo.lpBaseOfImage)));
+    EXPECT_GT(prog->rangeCount, 0);
+    EXPECT_TRUE(prog->covers(entry));
+    SymTab32* k32 = tableNamed(proc, "kernel32.dll");
+    SymTab32* nt = tableNamed(proc, "ntdll.dll");
+    ASSERT_NE(k32, nullptr);
+    ASSERT_NE(nt, nullptr);
+    // Wine's DLLs have no symbols; a refused table still has a unique index from 1001 on.
+    for (SymTab32* t : {k32, nt}) {
+        EXPECT_EQ(t->hasSymbols(), 0) << t->moduleName;
+        EXPECT_GE(t->getIndex(), 1001) << t->moduleName;
+        EXPECT_EQ(proc->getSymTab(t->getIndex()), static_cast<DbkSymTab*>(t));
+    }
+    int32_t ids[64], total = 0;
+    EXPECT_TRUE(DbkResult(proc->getSymTabIds(ids, 64, &total)).isOk());
+    EXPECT_EQ(total, proc->symTabCount);
+    EXPECT_EQ(int(sink.tables.size()), total);
+    // Wine maps its DLLs at the same base in every process: this process's loader is the
+    // reference. RtlUnwind is forwarded by kernel32 to ntdll and must come back as ntdll's.
+    HMODULE mk = GetModuleHandleA("kernel32.dll"), mn = GetModuleHandleA("ntdll.dll");
+    ASSERT_EQ(k32->base, uint32_t(reinterpret_cast<uintptr_t>(mk)));
+    auto addr = [](HMODULE m, const char* n) {
+        return uint32_t(reinterpret_cast<uintptr_t>(reinterpret_cast<void*>(GetProcAddress(m, n))));
+    };
+    EXPECT_EQ(k32->findExport("VirtualAlloc", nullptr), addr(mk, "VirtualAlloc"));
+    EXPECT_EQ(k32->findExport("RtlUnwind", nullptr), addr(mn, "RtlUnwind"));
+    EXPECT_EQ(nt->findExport("RtlUnwind", nullptr), addr(mn, "RtlUnwind"));
+    EXPECT_EQ(k32->findExport("NoSuchExportAtAll", nullptr), 0u);
+    uint32_t cache = 0;
+    EXPECT_EQ(proc->findExport("KERNEL32.DLL", "VirtualAlloc", cache), addr(mk, "VirtualAlloc"));
+    EXPECT_EQ(proc->virtualAllocAddr, addr(mk, "VirtualAlloc"));
+    // The walk reports only exports that are not forwarders, each at the loader's address.
+    static std::vector<std::pair<std::string, uint32_t>> seen;
+    seen.clear();
+    uint32_t visited = k32->findExport(nullptr, [](const char* n, uint32_t a) -> int32_t {
+        seen.emplace_back(n, a);
+        return 1;
+    });
+    EXPECT_GT(visited, seen.size() + 1);  // kernel32 forwards some of its names
+    ASSERT_GT(seen.size(), 500u);
+    for (size_t i = 0; i < seen.size(); i += 37)
+        EXPECT_EQ(seen[i].second, addr(mk, seen[i].first.c_str())) << seen[i].first;
+}
+
+TEST_F(DebugSession, ADllsTableComesWithItsLoadAndGoesWithItsUnload) {
+    ASSERT_NE(startToImage("modules"), 0u);
+    EXPECT_NE(tableNamed(proc, "modules.exe"), nullptr);
+    DbkResult run(proc->run());
+    EXPECT_FALSE(run.isErr());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    ASSERT_EQ(k->findProcByNumber(number), nullptr);
+    auto at = [&](const char* what) {
+        return std::find(sink.tables.begin(), sink.tables.end(), what) - sink.tables.begin();
+    };
+    ptrdiff_t added = at("+dbkdll.dll"), removed = at("-dbkdll.dll");
+    ASSERT_LT(added, ptrdiff_t(sink.tables.size()));
+    ASSERT_LT(removed, ptrdiff_t(sink.tables.size()));
+    EXPECT_LT(added, removed);
+    // The unload came before the end of the process removed every other table.
+    EXPECT_LT(removed, at("-modules.exe"));
+    proc = nullptr;
+}
+
+TEST_F(DebugSession, AMarkedImageGetsItsFourHeaderRangesAtTheImageStartStop) {
+    ASSERT_NE(start("marked"), nullptr);
+    ASSERT_TRUE(waitStop());
+    ASSERT_TRUE(proc->markedImage);
+    SymTab32* prog = tableNamed(proc, "marked.exe");
+    ASSERT_NE(prog, nullptr);
+    EXPECT_EQ(regs().eip, proc->imageStart.word(32));
+    const SectionRange expected[4] = {{0x401000, 0x1000, 1, 0},
+                                      {0x402000, 0x200, 0, 0},
+                                      {0x403000, 0x300, 0, 0},
+                                      {0x404000, 0x400, 0, 0}};
+    ASSERT_EQ(prog->rangeCount, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(prog->ranges[i]->start, expected[i].start) << i;
+        EXPECT_EQ(prog->ranges[i]->size, expected[i].size) << i;
+        EXPECT_EQ(prog->ranges[i]->code, expected[i].code) << i;
+    }
+    EXPECT_EQ(prog->getEntryPoint(),
+              uint32_t(reinterpret_cast<uintptr_t>(proc->createInfo.lpStartAddress)));
+    // It came with the image-start stop, after the DLLs the loader brought in.
+    EXPECT_EQ(sink.tables.back(), "+marked.exe");
+}
