@@ -68,6 +68,20 @@ if(TOOLSET_WIN32)
   set_target_properties(dbk_debuggee_marked PROPERTIES
     OUTPUT_NAME marked RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
   target_link_options(dbk_debuggee_marked PRIVATE -Wl,-e,_marked_start)
+  # The stand-in evaluator's fixture as a debuggee with its source (-g -O0 whatever the build
+  # type), and its line rows as objdump decodes them.
+  set(xtal_fixture ${PROJECT_SOURCE_DIR}/platform/xtal32/tests/fixture)
+  add_executable(dbk_debuggee_lines ${xtal_fixture}/lines.c ${xtal_fixture}/sub/helper.c)
+  target_compile_options(dbk_debuggee_lines PRIVATE -g -O0)
+  set_target_properties(dbk_debuggee_lines PROPERTIES
+    OUTPUT_NAME lines RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
+  add_custom_command(OUTPUT ${debuggee_dir}/LinesDebuggee.h
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_lines>
+            -DOUT=${debuggee_dir}/LinesDebuggee.h
+            "-DSOURCES=${xtal_fixture}/lines.c\;${xtal_fixture}/sub/helper.c"
+            -P ${DBK_W32TESTS}/DebuggeeLines.cmake
+    DEPENDS dbk_debuggee_lines ${DBK_W32TESTS}/DebuggeeLines.cmake
+    COMMENT "objdump --dwarf=decodedline of the lines debuggee")
   add_custom_command(OUTPUT ${debuggee_dir}/RegsDebuggee.h
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_regs>
             -DOUT=${debuggee_dir}/RegsDebuggee.h
@@ -75,7 +89,8 @@ if(TOOLSET_WIN32)
             -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
     DEPENDS dbk_debuggee_regs ${DBK_W32TESTS}/DebuggeeLabels.cmake
     COMMENT "objdump -d of the register debuggee")
-  add_custom_target(dbk_debuggee_labels DEPENDS ${debuggee_dir}/RegsDebuggee.h)
+  add_custom_target(dbk_debuggee_labels DEPENDS ${debuggee_dir}/RegsDebuggee.h
+    ${debuggee_dir}/LinesDebuggee.h)
 
   # The kernel debugging real programs, in process (the kernel's classes linked in).
   toolset_add_gtest(dbk_win32_tests
@@ -83,7 +98,7 @@ if(TOOLSET_WIN32)
     LIBS dbk_kernel
     TIMEOUT 300)
   add_dependencies(dbk_win32_tests dbk_debuggee_labels dbk_debuggee_loop dbk_debuggee_exceptions
-    dbk_debuggee_modules dbk_debuggee_marked xtal32_standin)
+    dbk_debuggee_modules dbk_debuggee_marked dbk_debuggee_lines xtal32_standin)
   target_include_directories(dbk_win32_tests PRIVATE ${debuggee_dir} ${DBK_W32SRC})
   target_compile_definitions(dbk_win32_tests PRIVATE
     "DEBUGGEE_DIR=\"${debuggee_dir}\"")

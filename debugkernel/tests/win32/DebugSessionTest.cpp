@@ -13,6 +13,7 @@
 
 #include "AddrBreakHndlr.h"
 #include "IDbk.h"
+#include "LinesDebuggee.h"
 #include "RegsDebuggee.h"
 #include "SymTab32.h"
 #include "W32Proc.h"
@@ -540,4 +541,85 @@ TEST_F(DebugSession, AMarkedImageGetsItsFourHeaderRangesAtTheImageStartStop) {
               uint32_t(reinterpret_cast<uintptr_t>(proc->createInfo.lpStartAddress)));
     // It came with the image-start stop, after the DLLs the loader brought in.
     EXPECT_EQ(sink.tables.back(), "+marked.exe");
+}
+
+namespace {
+// The table of the module with symbols that holds address, or none.
+SymTab32* sourceTable(W32Proc* p) {
+    for (ISymTab* t : p->symTabs)
+        if (t->hasSymbols()) return static_cast<SymTab32*>(t);
+    return nullptr;
+}
+std::string baseOf(const std::string& p) {
+    size_t cut = p.find_last_of("/\\");
+    return cut == std::string::npos ? p : p.substr(cut + 1);
+}
+}  // namespace
+
+TEST_F(DebugSession, TheProgramsTableKnowsEveryLineOfItsOwnCode) {
+    ASSERT_NE(startToImage("lines"), 0u);
+    SymTab32* t = sourceTable(proc);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(lstrcmpiA(t->moduleName, "lines.exe"), 0);
+    // Only the program has symbols: Wine's DLLs have none.
+    for (ISymTab* o : proc->symTabs)
+        if (o != t) EXPECT_EQ(o->hasSymbols(), 0) << o->moduleName;
+    // Its two source files, the C run-time's built elsewhere not among them.
+    ASSERT_EQ(t->getFileCnt(), 2);
+    std::vector<std::string> files;
+    for (int f = 1; f <= 2; ++f) {
+        char buf[MAX_PATH];
+        EXPECT_GT(t->getFileName(f, buf, sizeof buf), 0);
+        files.push_back(baseOf(buf));
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"helper.c", "lines.c"}));
+    auto fileNo = [&](const char* base) {
+        for (int f = 1; f <= 2; ++f) {
+            char buf[MAX_PATH];
+            t->getFileName(f, buf, sizeof buf);
+            if (baseOf(buf) == base) return f;
+        }
+        return 0;
+    };
+    // Every address of the program's own code: the line of the last row at or before it.
+    size_t first = 0, checked = 0;
+    for (size_t i = 0; i < sizeof kDebuggeeRows / sizeof kDebuggeeRows[0]; ++i) {
+        if (kDebuggeeRows[i].line >= 0) continue;
+        for (uint32_t a = kDebuggeeRows[first].address; a < kDebuggeeRows[i].address; ++a) {
+            size_t r = first;
+            while (r + 1 < i && kDebuggeeRows[r + 1].address <= a) ++r;
+            uint32_t start = 0, word = 0;
+            DbkSrcPos pos = proc->findSourceLine(a, &start, &word);
+            ASSERT_EQ(pos.line, kDebuggeeRows[r].line) << std::hex << a;
+            ASSERT_EQ(pos.file, fileNo(kDebuggeeFiles[kDebuggeeRows[r].file])) << std::hex << a;
+            EXPECT_EQ(pos.index, t->getIndex());
+            EXPECT_LE(start, a);
+            EXPECT_GT(start + word, a);
+            ++checked;
+        }
+        first = i + 1;
+    }
+    EXPECT_GT(checked, 150u);
+    // Code of marked lines, and none for a line without code.
+    static std::vector<uint32_t> codes;
+    auto lineCodes = [&](int file, int line) {
+        codes.clear();
+        proc->findLineCodes(file, line, t->getIndex(), [](uint32_t a) -> int32_t {
+            codes.push_back(a);
+            return 1;
+        });
+        return codes;
+    };
+    EXPECT_EQ(lineCodes(fileNo("lines.c"), k_line_no_code).size(), 0u);
+    EXPECT_EQ(lineCodes(fileNo("lines.c"), k_line_loop_head).size(), 2u);
+    auto body = lineCodes(fileNo("helper.c"), k_line_helper_body);
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_EQ(proc->findSourceLine(body[0], nullptr, nullptr).line, k_line_helper_body);
+    // Symbols by address.
+    char name[64];
+    auto add = lineCodes(fileNo("lines.c"), k_line_add_body);
+    ASSERT_EQ(add.size(), 1u);
+    EXPECT_GT(proc->addrToSymbol(AddrValue::make(AddrValue::FLAT, add[0]), name, sizeof name), 0);
+    EXPECT_EQ(std::string(name).substr(0, 4), "add+");
 }
