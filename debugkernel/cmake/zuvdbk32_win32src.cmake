@@ -37,6 +37,7 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/Eval32.cpp
     ${DBK_W32SRC}/Eval32Modules.cpp
     ${DBK_W32SRC}/SymTab32.cpp
+    ${DBK_W32SRC}/W32SrcBkPt.cpp
     ${DBK_W32SRC}/IBkPt.cpp
     ${DBK_W32SRC}/RunCmds.cpp
     ${DBK_W32SRC}/RunHndlr.cpp

@@ -55,7 +55,7 @@ class W32Proc : public IProc, private DebuggeeMemory {
     DbkResultWord disasm(AddrValue addr, int32_t* outLen, uint32_t* outFlags, char* buf,
                          int32_t bufLen) override;
     AddrValue* makeAddr(AddrValue* out, uint32_t offset, uint32_t ignored) override;
-    DbkSrcBkPt* newSrcBkPt(DbkSrcBkPtClntOps*, int32_t) override { return nullptr; }
+    DbkSrcBkPt* newSrcBkPt(DbkSrcBkPtClntOps* client, int32_t plantNow) override;
     DbkAddrBkPt* newAddrBkPt(DbkAddrBkPtClntOps* client, AddrValue addr, int32_t len,
                              int32_t kind) override;
     DbkRKEvBkPt* newRKBkPt(DbkBkPtClntOps*) override { return nullptr; }
