@@ -59,6 +59,7 @@ if(TOOLSET_WIN32)
   endforeach()
   # A program that loads and frees a DLL, and a marked image (its start address holds the header).
   add_library(dbk_debuggee_dll SHARED ${DBK_W32TESTS}/debuggees/dbkdll.c)
+  target_compile_options(dbk_debuggee_dll PRIVATE -g -O0)
   set_target_properties(dbk_debuggee_dll PROPERTIES PREFIX "" OUTPUT_NAME dbkdll
     RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
   add_executable(dbk_debuggee_modules ${DBK_W32TESTS}/debuggees/modules.c)

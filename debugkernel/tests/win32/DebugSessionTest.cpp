@@ -623,3 +623,111 @@ TEST_F(DebugSession, TheProgramsTableKnowsEveryLineOfItsOwnCode) {
     EXPECT_GT(proc->addrToSymbol(AddrValue::make(AddrValue::FLAT, add[0]), name, sizeof name), 0);
     EXPECT_EQ(std::string(name).substr(0, 4), "add+");
 }
+
+namespace {
+// The IDE's side of a source breakpoint: where it is, and what the kernel told it.
+class SrcClient : public DbkSrcBkPtClntOps {
+  public:
+    SrcClient(const char* f, int l) : file(f), line(l) {}
+    int32_t hit(uint32_t address, DbkThread*) override {
+        hits.push_back(address);
+        return stop;
+    }
+    void changed(int32_t s, int32_t inv) override { changes.emplace_back(s, inv); }
+    void reserved2() override {}
+    int32_t getFileName(char* buf, int32_t len) override {
+        std::snprintf(buf, size_t(len), "%s", file.c_str());
+        return int32_t(file.size());
+    }
+    int32_t getLine() override { return line; }
+    std::string file;
+    int line;
+    int32_t stop = 1;
+    std::vector<uint32_t> hits;
+    std::vector<std::pair<int32_t, int32_t>> changes;
+};
+}  // namespace
+
+TEST_F(DebugSession, SourceBreakpointsStopAtTheLinesFirstAddressOrAreInvalid) {
+    ASSERT_NE(startToImage("lines"), 0u);
+    SymTab32* t = sourceTable(proc);
+    ASSERT_NE(t, nullptr);
+    // The file named in another letter case and another folder.
+    SrcClient body("C:\\elsewhere\\LINES.C", k_line_add_body);
+    SrcClient none("lines.c", k_line_no_code);
+    DbkSrcBkPt* b = proc->newSrcBkPt(&body, 1);
+    DbkSrcBkPt* n = proc->newSrcBkPt(&none, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->isSet(), 1);
+    EXPECT_EQ(b->isInvalid(), 0);
+    EXPECT_EQ(n->isSet(), 0);
+    EXPECT_EQ(n->isInvalid(), 1);
+    EXPECT_EQ(none.changes, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
+    static std::vector<uint32_t> codes;
+    codes.clear();
+    int f = 0;
+    for (int i = 1; i <= t->getFileCnt(); ++i) {
+        char buf[MAX_PATH];
+        t->getFileName(i, buf, sizeof buf);
+        if (baseOf(buf) == "lines.c") f = i;
+    }
+    proc->findLineCodes(f, k_line_add_body, t->getIndex(), [](uint32_t a) -> int32_t {
+        codes.push_back(a);
+        return 1;
+    });
+    ASSERT_EQ(codes.size(), 1u);
+    uint32_t line = codes[0];
+    // The line's first address is the first row objdump gives for it.
+    for (const DebuggeeRow& r : kDebuggeeRows)
+        if (r.line == k_line_add_body && r.file == 0) {
+            EXPECT_EQ(line, r.address);
+            break;
+        }
+    // The int3 is hidden from memory reads.
+    uint8_t code = 0;
+    int32_t got = 0;
+    ASSERT_TRUE(DbkResult(proc->readMem(line, 1, &code, &got)).isOk());
+    EXPECT_EQ(fileBytes(path, line, 1)[0], code);
+    DbkResult run(proc->run());
+    EXPECT_FALSE(run.isErr());
+    ASSERT_TRUE(waitStop());
+    EXPECT_EQ(regs().eip, line);
+    EXPECT_TRUE(thread()->hasStopReason(AT_BP));
+    EXPECT_EQ(body.hits, std::vector<uint32_t>{line});
+    EXPECT_EQ(proc->findSourceLine(regs().eip, nullptr, nullptr).line, k_line_add_body);
+    // Deleted: the original byte is back in the debuggee.
+    EXPECT_TRUE(DbkResult(proc->delBkPt(b)).isOk());
+    uint8_t raw = 0;
+    ASSERT_EQ(proc->readRawMem(line, 1, &raw), 1);
+    EXPECT_EQ(raw, code);
+    EXPECT_TRUE(DbkResult(proc->delBkPt(n)).isOk());
+    EXPECT_EQ(proc->delBkPt(n) & 3u, uint32_t(ST_ERR));
+}
+
+TEST_F(DebugSession, ASourceBreakpointInADllIsPlantedWhenTheDllLoads) {
+    ASSERT_NE(startToImage("modules"), 0u);
+    SrcClient dll("dbkdll.c", 3);
+    DbkSrcBkPt* b = proc->newSrcBkPt(&dll, 1);
+    EXPECT_EQ(b->isSet(), 0);      // no module with that file yet
+    EXPECT_EQ(b->isInvalid(), 0);  // and so not known to be without code
+    DbkResult run(proc->run());
+    EXPECT_FALSE(run.isErr());
+    ASSERT_TRUE(waitStop());
+    EXPECT_EQ(b->isSet(), 1);
+    ASSERT_EQ(dll.hits.size(), 1u);
+    EXPECT_EQ(regs().eip, dll.hits[0]);
+    SymTab32* t = tableNamed(proc, "dbkdll.dll");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->hasSymbols(), 1);
+    EXPECT_TRUE(t->covers(regs().eip));
+    DbkSrcPos pos = proc->findSourceLine(regs().eip, nullptr, nullptr);
+    EXPECT_EQ(pos.line, 3);
+    EXPECT_EQ(pos.index, t->getIndex());
+    // The program runs on to its end.
+    DbkResult again(proc->run());
+    EXPECT_FALSE(again.isErr());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);
+    proc = nullptr;
+}
