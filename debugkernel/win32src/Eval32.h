@@ -65,7 +65,8 @@ class Eval32 final : public DbEval32ClntOps {
     void reserved14() override {}
 
     IDbk* dbk;
-    W32Proc* proc;
+    W32Proc* proc;  // none for the process-less host of IDbk::evaluate
+    int32_t threadless = 0;
     W32Thread* current = nullptr;
     DbEval32* evaluator = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DbEval32.h"
+#include "Expression.h"
 #include "ModuleSymbols.h"
 
 using namespace dbk;
@@ -61,6 +62,28 @@ bool inWindowsFolder(const char* file) {
                CSTR_EQUAL &&
            (file[n] == '\\' || file[n] == '/');
 }
+
+// Registers of the host's current thread; none for the process-less host.
+class HostScope : public xtal::ExprScope {
+  public:
+    explicit HostScope(DbEval32ClntOps* h) : h_(h) {}
+    bool reg(const std::string& n, uint32_t& v) override {
+        DbkRegs* r = h_ ? h_->getRegs() : nullptr;
+        if (!r) return false;
+        const struct {
+            const char* name;
+            uint32_t value;
+        } regs[] = {{"eax", r->eax}, {"ebx", r->ebx}, {"ecx", r->ecx}, {"edx", r->edx},
+                    {"esi", r->esi}, {"edi", r->edi}, {"ebp", r->ebp}, {"esp", r->esp},
+                    {"eip", r->eip}, {"efl", r->eflags}};
+        for (auto& x : regs)
+            if (n == x.name) return v = x.value, true;
+        return false;
+    }
+
+  private:
+    DbEval32ClntOps* h_;
+};
 
 struct Table {
     xtal::ModuleSymbols symbols;
@@ -216,12 +239,30 @@ class Evaluator final : public DbEval32 {
         return none(buf, len), 0;
     }
     void reserved20() override {}
-    int32_t evaluate(const char*, char* buf, int32_t len, uint32_t*, EvalWord, EvalFrame, EvalWord,
-                     uint32_t*, uint32_t*) override {
-        return none(buf, len);
+    // R1: 1 for an int value (0 after a failure); R2: the value; R3: 0. a and e are unused, the
+    // frame words b-d are 0 for the innermost frame.
+    int32_t evaluate(const char* text, char* buf, int32_t len, uint32_t* r1, EvalWord, EvalFrame,
+                     EvalWord, uint32_t* r2, uint32_t* r3) override {
+        HostScope scope(host_);
+        xtal::ExprResult r = xtal::evaluateExpression(text ? text : "", scope);
+        copy(r.text.c_str(), buf, len);
+        if (r1) *r1 = r.ok ? 1 : 0;
+        if (r2) *r2 = uint32_t(r.value);
+        if (r3) *r3 = 0;
+        return r.ok ? 0 : 1;
     }
-    int32_t modify(const char*, char* buf, int32_t len) override { return none(buf, len); }
-    int32_t evalCondition(const char*, char* buf, int32_t len) override { return none(buf, len); }
+    int32_t modify(const char*, char* buf, int32_t len) override {
+        copy("cannot modify this expression", buf, len);
+        return 1;
+    }
+    // -1 true, 0 false, 1 failed.
+    int32_t evalCondition(const char* text, char* buf, int32_t len) override {
+        HostScope scope(host_);
+        xtal::ExprResult r = xtal::evaluateExpression(text ? text : "", scope);
+        copy(r.text.c_str(), buf, len);
+        if (!r.ok) return 1;
+        return r.value ? -1 : 0;
+    }
     int32_t getCallCount() override { return 0; }
     void getCallHeader(EvalWord, EvalWord, EvalWord) override {}
     DbkSrcPos getCallPos(EvalWord, EvalWord, EvalWord, EvalWord) override { return {0, 0, 0}; }

@@ -731,3 +731,28 @@ TEST_F(DebugSession, ASourceBreakpointInADllIsPlantedWhenTheDllLoads) {
     EXPECT_EQ(k->findProcByNumber(number), nullptr);
     proc = nullptr;
 }
+
+TEST_F(DebugSession, TheKernelEvaluatesWithoutAProcess) {
+    char buf[64];
+    uint32_t r1 = 9, r2 = 9, r3 = 9;
+    EXPECT_EQ(k->evaluate("2*(3+4)", buf, sizeof buf, &r1, nullptr, nullptr, &r2, &r3), 0);
+    EXPECT_STREQ(buf, "14");
+    EXPECT_EQ(r1, 1u);
+    EXPECT_EQ(r2, 14u);
+    EXPECT_EQ(r3, 0u);
+    EXPECT_EQ(k->evaluate("1/0", buf, sizeof buf, &r1, nullptr, nullptr, &r2, &r3), 1);
+    EXPECT_STREQ(buf, "division by zero");
+    // No thread, no registers: the process-less host writes and reads none.
+    EXPECT_NE(k->evaluate("$eax", buf, sizeof buf, &r1, nullptr, nullptr, &r2, &r3), 0);
+    EXPECT_STREQ(buf, "no register $eax");
+    auto* host = static_cast<Eval32*>(k->eval);
+    ASSERT_NE(host, nullptr);
+    DbkRegs regs = {};
+    EXPECT_EQ(host->writeRegs(&regs), nullptr);
+    EXPECT_EQ(host->getRegs(), nullptr);
+    // The text is cut to the buffer.
+    char small[3];
+    EXPECT_EQ(k->evaluate("1000+234", small, sizeof small, &r1, nullptr, nullptr, &r2, &r3), 0);
+    EXPECT_STREQ(small, "12");
+    EXPECT_EQ(r2, 1234u);
+}
