@@ -15,7 +15,7 @@ import subprocess
 import sys
 
 LONG_NAME = "Forty-character source name, abcdefghijk"
-LONG_DRIVER = "".join("driver%03d " % i for i in range(30))  # 300 characters
+LONG_DRIVER = "".join("driver%03d-" % i for i in range(30))  # 300 characters
 USER_SOURCES = [("Alpha", "Alpha Driver"), ("Beta source", "B"), (LONG_NAME, LONG_DRIVER)]
 SYSTEM_SOURCES = [("System one", "System Driver 1.0")]
 SOURCES = [(n.encode(), d.encode()) for n, d in USER_SOURCES + SYSTEM_SOURCES]
@@ -145,7 +145,7 @@ def main():
         args += ["odd", odd, "64", "odd", "64", odd]
     args += ["odd", "40000", "2"]
     expected = expected_lines(args)
-    assert "b0=44 text=" + LONG_DRIVER.encode().hex() + " nul=301" in expected[4]
+    assert any("b0=44 text=" + LONG_DRIVER.encode().hex() + " nul=301 tail=0" in line for line in expected)
     got = subprocess.run([wine_run, launcher, "-classpath", winpath(classes), "DataSources"] + args,
                          capture_output=True, timeout=300, env=env)
     have = got.stdout.decode(errors="replace").splitlines()

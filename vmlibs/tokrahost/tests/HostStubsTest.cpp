@@ -38,7 +38,9 @@ JavaHandle* recordMakeJavaString(const char* text, int length) {
 }  // namespace
 
 // The import slot that the stubs call through (__imp__makeJavaString).
-extern "C" void* _imp__makeJavaString = reinterpret_cast<void*>(&recordMakeJavaString);
+extern "C" {
+void* _imp__makeJavaString = reinterpret_cast<void*>(&recordMakeJavaString);
+}
 
 namespace {
 
