@@ -421,7 +421,10 @@ VmClassHandle* FindLoadedClass(const char* name) {
         const char* other = rec->name;
         if (std::strlen(other) != length || other[at] != name[at]) continue;
         if (std::strcmp(other, name) != 0 || rec->loader) continue;
-        bool usable = (rec->state & VM_CLASS_LINKED) && !(rec->state & VM_CLASS_ERRONEOUS);
+        // Only initialised classes count: resolving a constant of any other class at compile
+        // time could leave compiled code that skips its initialiser.
+        bool usable = (rec->state & VM_CLASS_LINKED) && (rec->state & VM_CLASS_INITIALIZED) &&
+                      !(rec->state & VM_CLASS_ERRONEOUS);
         return usable ? table[i] : nullptr;
     }
     return nullptr;
