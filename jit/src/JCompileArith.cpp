@@ -504,7 +504,7 @@ void PushAsDouble(JitCompileState* st, int i, int size) {
     LoadToX87(st, i, size);
     EmitAddImm(st, ESP, -8);
     st->pushedBytes += 8;
-    Model(st)->pushedBytes = st->pushedBytes;
+    RecordPushedBytes(st);
     EmitFpuStore(st, {KIND_IND + int(ESP), 0, 8, 0, -1}, true);
     Model(st)->top = i;
 }

@@ -227,6 +227,7 @@ int JavaMain(int argc, char** argv) {
 }  // namespace vm
 
 extern "C" __declspec(dllexport) int java_main(int argc, char** argv) {
+    vm::SetJavaControlWord();
     return vm::JavaMain(argc, argv);
 }
 

@@ -89,6 +89,9 @@ Method* FindMethod(ClassH* cls, const char* name, const char* sig);  // class an
 Method* FindMethodInInterfaces(ClassH* cls, const char* name, const char* sig);
 Field* FindField(ClassH* cls, const char* name, const char* sig);
 void LockClassTable();
+// Loads the x87 control word of compiled code (0x127F: 53-bit precision, all exceptions masked)
+// on the calling thread; every Java thread runs with it.
+void SetJavaControlWord();
 void UnlockClassTable();
 extern ClassH** gClassTable;
 extern uint32_t gClassCount;
