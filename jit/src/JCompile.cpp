@@ -96,6 +96,8 @@ void FreeCompileState(JitCompileState* st) {
     st->markStack = nullptr;
     if (st->pushMap) gJitHost.free(st->pushMap);
     st->pushMap = nullptr;
+    if (st->switchCases) gJitHost.free(st->switchCases);
+    st->switchCases = nullptr;
     FreeAllModels(st);
 }
 

@@ -1005,6 +1005,7 @@ void GenTableOrLookupSwitch(JitCompileState* st, uint8_t op) {
     if (st->code.cursor + (op == OP_TABLESWITCH ? 5 * n : 11 * n) >= st->code.limit)
         JitRaiseFault(JIT_RETRY_FAULT);
     auto* cases = static_cast<SwitchCase*>(gJitHost.malloc(n * sizeof(SwitchCase)));
+    st->switchCases = cases;  // freed with the state when a fault ends the attempt
     if (!cases) {
         st->message = "Not enough memory";
         JitRaiseFault(JIT_MESSAGE_FAULT);
@@ -1021,13 +1022,11 @@ void GenTableOrLookupSwitch(JitCompileState* st, uint8_t op) {
     SortSwitchCases(cases, n);
     DropEntries(st, 1);  // the key stays in its register while the switch is written
     ++Model(st)->useCount[reg];
-    struct Freer {
-        void* p;
-        ~Freer() { gJitHost.free(p); }
-    } freer{cases};
     GenSwitch(st, reg, cases, 0, static_cast<int>(n) - 1, dflt);
     FreeRegister(st, reg);
     for (uint32_t k = 0; k < n; ++k) HandModel(st, cases[k].target, true);
+    gJitHost.free(cases);
+    st->switchCases = nullptr;
 }
 
 }  // namespace

@@ -202,6 +202,19 @@ const char* PoolMemberSignature(void* ctx, uint8_t, uint32_t index) {
     return sig;
 }
 
+// The value words of a constant; strings and classes once resolved (the word then holds the
+// handle).
+const uint32_t* PoolWords(void* ctx, uint32_t index) {
+    uint8_t tag = PoolTag(ctx, index);
+    uint8_t kind = tag & 0x7F;
+    bool plain = kind == VM_CONSTANT_INTEGER || kind == VM_CONSTANT_FLOAT ||
+                 kind == VM_CONSTANT_LONG || kind == VM_CONSTANT_DOUBLE;
+    bool handle = (kind == VM_CONSTANT_STRING || kind == VM_CONSTANT_CLASS) &&
+                  (tag & VM_CONSTANT_RESOLVED);
+    if (!plain && !handle) return nullptr;
+    return &Ctx(ctx)->rec->constantPool[index];
+}
+
 // Compiles a method: its view for the core, the catch ranges copied out of its table.
 int CompileVmMethod(VmMethodRecord* m, VmThreadEnv* env, uint8_t** code, CompiledCodeInfo** info,
                     const char** message, JitCatchRange** handlers) {
@@ -238,7 +251,8 @@ int CompileVmMethod(VmMethodRecord* m, VmThreadEnv* env, uint8_t** code, Compile
     view.className = rec->name;
     view.sourceFile = rec->sourceFile ? rec->sourceFile : "";
     view.pool = {&pool,        PoolTag,     PoolRefClassIndex,  PoolClassName,
-                 PoolIsLoaded, PoolResolve, PoolClearException, PoolMemberSignature};
+                 PoolIsLoaded, PoolResolve, PoolClearException, PoolMemberSignature,
+                 PoolWords};
     int ok = CompileMethod(&view, code, info, message, env);
     if (ok && catches) {
         *handlers = catches;  // the offsets, installed with the code

@@ -196,6 +196,7 @@ struct JitCompileState {
     uint32_t pushMapCount;
     uint32_t pushMapCapacity;
     uint8_t* codeEnd;        // the end of the instructions when data follows them
+    void* switchCases;       // the cases of the switch being written (freed with the state)
     JitMapEntry inlineMap[kInlineMapEntries];
     int32_t inlineKinds[kInlineLocals];
     int32_t inlineWeights[kInlineLocals];

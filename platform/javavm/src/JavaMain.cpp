@@ -107,6 +107,7 @@ void reportUncaught(Env* env, const char* threadName) {
 }
 
 DWORD WINAPI mainThread(void* arg) {
+    SetJavaControlWord();
     auto* launch = static_cast<Launch*>(arg);
     SetCurrentStackReserve(gOptions.nativeStackBytes);
     Env* env = AttachThread(nullptr);
@@ -221,6 +222,7 @@ int JavaMain(int argc, char** argv) {
     WaitForSingleObject(t, INFINITE);
     CloseHandle(t);
     WaitForNonDaemonThreads();
+    WriteInterpretedCounts();
     return launch.exitCode;
 }
 
