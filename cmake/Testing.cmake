@@ -14,6 +14,23 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   execute_process(COMMAND wine --version RESULT_VARIABLE wine_status
     OUTPUT_VARIABLE wine_version ERROR_VARIABLE wine_error
     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
+  # A user-mode emulator registered for 32-bit x86 programs (binfmt_misc) also makes Wine start,
+  # but far too slowly for a test run: its prefix alone takes longer than a test may.
+  set(wine_emulator "")
+  file(GLOB binfmt_entries /proc/sys/fs/binfmt_misc/*)
+  foreach(entry ${binfmt_entries})
+    if(NOT entry MATCHES "/(register|status)$")
+      file(READ ${entry} binfmt)
+      if(binfmt MATCHES "^enabled" AND binfmt MATCHES "magic 7f454c4601010100000000000000000002000300"
+          AND binfmt MATCHES "interpreter ([^\n]*)")
+        set(wine_emulator ${CMAKE_MATCH_1})
+      endif()
+    endif()
+  endforeach()
+  if(wine_status EQUAL 0 AND wine_emulator)
+    set(wine_status 1)
+    set(wine_error "32-bit x86 programs run only under the emulator ${wine_emulator}")
+  endif()
   if(wine_status EQUAL 0)
     set(TOOLSET_WINE_RUNS ON CACHE INTERNAL "")
     message(STATUS "Wine: ${wine_version}")
