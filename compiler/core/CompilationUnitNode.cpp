@@ -63,9 +63,18 @@ Name* CompilationUnitNode::localClassName(Name* name, ClassSymbol* c) {
         outermost = outermost->owner->enclosingClassOrPackage();
     std::string text = outermost->fullName()->str() + "$";
     std::string simple = name->str();
-    if (simple.empty() || simple[0] < '0' || simple[0] > '9')
-        text += std::to_string(localClassCount++) + "$";
-    return Name::internByteArray(std::string_view(text + simple));
+    if (!simple.empty() && simple[0] >= '0' && simple[0] <= '9')
+        return Name::internByteArray(std::string_view(text + simple));
+    for (;;) {
+        Name* flat = Name::internByteArray(
+            std::string_view(text + std::to_string(localClassCount++) + "$" + simple));
+        if (!nestedFlatNames.count(flat)) return flat;
+    }
+}
+
+bool CompilationUnitNode::claimNestedName(Name* flat, const TreeNode* decl) {
+    auto [at, added] = nestedFlatNames.emplace(flat, decl);
+    return added || at->second == decl;
 }
 
 Name* CompilationUnitNode::nextClassNumber() {
