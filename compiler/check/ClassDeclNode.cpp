@@ -335,7 +335,9 @@ void ClassDeclNode::completeIfPending(Symbol* c) {
     } else if (isPackage(owner)) {
         auto* cs = static_cast<ClassSymbol*>(c);
         auto unit = CompilationUnitNode::pendingUnits.find(cs->sourcePath);
-        if (unit != CompilationUnitNode::pendingUnits.end()) unit->second->enterMembers();
+        // Only this class is completed now (its unit's other classes in their turn): one of
+        // them may extend the class whose completion needs this one, which is no cycle.
+        if (unit != CompilationUnitNode::pendingUnits.end()) unit->second->prepareMembers();
     }
     if (uncompleted.count(c)) decl->complete(decl->env->outer);
 }

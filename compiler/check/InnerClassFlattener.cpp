@@ -85,6 +85,12 @@ TreeNode* transStat(TreeNode* t, FlattenEnv* env);
 std::unordered_map<Symbol*, MethodDeclNode*> privateConstructors;
 std::vector<Symbol*> constructorsUsedElsewhere;
 
+// The trees of the unit's local classes, which get their "val$" fields once the captured lists
+// are complete; while set, a capture is one passed on (a class that creates or extends a
+// capturing local class), which 555 has already been reported for at the direct use.
+std::vector<ClassDeclNode*> localClassTrees;
+bool passingOn = false;
+
 void noteConstructorUse(Symbol* ctor) {
     if (ctor && (ctor->flags & SymbolFlags::kPrivate) && ctor->owner != currentClass())
         constructorsUsedElsewhere.push_back(ctor);
@@ -300,7 +306,7 @@ TreeNode* capturedLocal(VariableSymbol* v, TreeNode* t, FlattenEnv* env) {
     if (!e || !local) return t;
     std::vector<VariableSymbol*>& captured = Flat::capturedVars[local];
     if (std::find(captured.begin(), captured.end(), v) == captured.end()) {
-        if (!(v->flags & SymbolFlags::kFinal))
+        if (!(v->flags & SymbolFlags::kFinal) && !passingOn)
             Diagnostics::error(t->position, MessageCatalog::m555, v);
         captured.push_back(v);
     }
@@ -698,6 +704,55 @@ std::vector<TreeNode*> capturedValues(ClassSymbol* c, FlattenEnv* env) {
     return values;
 }
 
+// A creation of a local class, or a this(...)/super(...) call of one of its constructors,
+// passes that class's captured values: the class the creation or call is in captures them too
+// (unless they are its method's own locals). Repeated until no list grows.
+void passCapturesOn() {
+    passingOn = true;
+    for (bool grew = true; grew;) {
+        size_t before = 0;
+        for (const auto& [c, vars] : Flat::capturedVars) before += vars.size();
+        for (size_t i = 0; i < Flat::pendingCalls.size(); ++i) {
+            TreeNode* t = Flat::pendingCalls[i];
+            FlattenEnv* env = Flat::pendingEnvs[i];
+            Symbol* ctor = nullptr;
+            if (t->tag == kNewInstance) {
+                ctor = static_cast<NewInstanceNode*>(t)->constructor;
+            } else if (t->tag == kCall) {
+                TreeNode* method = static_cast<MethodCallNode*>(t)->method;
+                if (method->tag == kThis || method->tag == kSuper)
+                    ctor = static_cast<ThisSuperNode*>(method)->constructor;
+            }
+            if (!ctor) continue;
+            FlattenEnv* cenv = classEnv(env);
+            ClassSymbol* previous = F()->setCurrentClass(cenv ? cenv->enclosingClass : nullptr);
+            capturedValues(static_cast<ClassSymbol*>(ctor->owner), env);
+            F()->setCurrentClass(previous);
+        }
+        size_t after = 0;
+        for (const auto& [c, vars] : Flat::capturedVars) after += vars.size();
+        grew = after != before;
+    }
+    passingOn = false;
+}
+
+// Each local class's "val$" fields, in front of its body (before "this0").
+void addCapturedFields() {
+    for (ClassDeclNode* tree : localClassTrees) {
+        auto* c = static_cast<ClassSymbol*>(tree->sym);
+        std::vector<TreeNode*> fields;
+        for (VariableSymbol* v : Flat::capturedVars[c]) {
+            const int saved = F()->setPos(tree->position);
+            fields.push_back(F()->makeVarDecl(valName(v),
+                                              SymbolFlags::kSynthetic | SymbolFlags::kFinal,
+                                              F()->makeTypeTree(v->type), nullptr));
+            F()->setPos(saved);
+        }
+        auto& stats = tree->body->stats;
+        stats.insert(stats.begin(), fields.begin(), fields.end());
+    }
+}
+
 void completePending(TreeNode* t, FlattenEnv* env) {
     FlattenEnv* cenv = classEnv(env);
     ClassSymbol* previous = F()->setCurrentClass(cenv ? cenv->enclosingClass : nullptr);
@@ -833,6 +888,7 @@ void InnerClassFlattener::flattenUnit(CompilationUnitNode* unit) {
     accessedMembers.clear();
     privateConstructors.clear();
     constructorsUsedElsewhere.clear();
+    localClassTrees.clear();
 
     TreeFactory* factory = TreeFactory::shared();
     CompilationUnitNode* previousUnit = factory->unit;
@@ -845,8 +901,11 @@ void InnerClassFlattener::flattenUnit(CompilationUnitNode* unit) {
     defs.insert(defs.end(), liftedClasses.begin(), liftedClasses.end());
     unit->defs = defs;
 
+    passCapturesOn();
     for (size_t i = 0; i < pendingCalls.size(); ++i)
         completePending(pendingCalls[i], pendingEnvs[i]);
+    addCapturedFields();
+    localClassTrees.clear();
 
     for (Symbol* ctor : constructorsUsedElsewhere) {
         auto found = privateConstructors.find(ctor);
@@ -898,14 +957,9 @@ void InnerClassFlattener::flattenClass(ClassDeclNode* tree, FlattenEnv* env) {
     cenv->classTree = tree;
     transStats(tree->body->stats, cenv);
 
+    // A local class's "val$" fields come once its captured list is complete (flattenUnit).
     std::vector<TreeNode*> synthetic;
-    if (isLocalClass(c)) {
-        for (VariableSymbol* v : capturedVars[c]) {
-            synthetic.push_back(F()->makeVarDecl(valName(v),
-                                                 SymbolFlags::kSynthetic | SymbolFlags::kFinal,
-                                                 F()->makeTypeTree(v->type), nullptr));
-        }
-    }
+    if (isLocalClass(c)) localClassTrees.push_back(tree);
     if (c->isInnerInstanceClass()) {
         synthetic.push_back(F()->makeVarDecl(TreeFactory::this0Name,
                                              SymbolFlags::kSynthetic | SymbolFlags::kFinal,

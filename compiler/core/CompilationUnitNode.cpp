@@ -104,6 +104,7 @@ void CompilationUnitNode::enterClasses() {
     }
     packageSymbol->position = position;
     onDemandScope = new Scope(nullptr, packageSymbol);
+    membersPrepared = false;
     namedScope = new Scope(nullptr, packageSymbol);
     pendingUnits[sourceKey(source)] = this;
     env = CheckContext::makeInit(this, packageSymbol);
@@ -118,9 +119,21 @@ void CompilationUnitNode::enterMembers() {
         return;
     }
     pendingUnits.erase(pending);
+    prepareMembers();
+    for (TreeNode* tree : defs)
+        if (tree->tag == TreeTags::kClassDecl) tree->complete(env);
+    Diagnostics::setCurrentSource(previous);
+}
+
+void CompilationUnitNode::prepareMembers() {
+    if (membersPrepared) return;
+    membersPrepared = true;
+    StoreRef previous = Diagnostics::setCurrentSource(source);
     importPackage(position, onDemandScope,
                   manager().getPackage(Name::internByteArray(std::string_view("java.lang"))));
-    for (TreeNode* tree : defs) tree->complete(env);
+    // The package clause and the imports (classes come after them in a unit).
+    for (TreeNode* tree : defs)
+        if (tree->tag != TreeTags::kClassDecl) tree->complete(env);
     Diagnostics::setCurrentSource(previous);
 }
 

@@ -30,6 +30,7 @@ class CompilationUnitNode : public TreeNode {
     Scope* namedScope = nullptr;
     // Next numbers of local class names and anonymous classes.
     int localClassCount = 1;
+    bool membersPrepared = false;
     int anonClassCount = 1;
     // The flat names given to the unit's nested classes, with the declaration each went to:
     // a member class of anonymous class n and a local class numbered n with the same simple
@@ -61,6 +62,10 @@ class CompilationUnitNode : public TreeNode {
     virtual void generate(const StoreRef& outputDirectory);
     // Imports (java.lang first) and the class headers and members; once per unit.
     virtual void enterMembers();
+    // What completing any one class of the unit needs first (java.lang imported on demand,
+    // then the unit's imports); done once, by the first of enterMembers and a class completed
+    // on demand.
+    void prepareMembers();
     void complete(CheckContext*) override { enterMembers(); }
 
     // Enters a class into an import scope unless the scope holds one of the same full name; a
