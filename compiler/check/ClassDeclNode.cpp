@@ -113,12 +113,14 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
     } else {
         flat = ClassNaming::flatName(name, owner->enclosingClassOrPackage());
         // A member class of an anonymous class whose flat name a local class of the unit has
-        // already taken goes on under a numbered name as a local class would.
+        // already taken goes on under a numbered name as a local class would (unless that
+        // local class encloses it: a class named like an enclosing class gets 451 below).
         auto taken = unit->nestedFlatNames.find(flat);
         if (taken != unit->nestedFlatNames.end() && taken->second != this &&
             owner->kind == SymbolKinds::kClass) {
             auto* other = static_cast<const ClassDeclNode*>(taken->second);
-            if (other->sym && other->sym->owner && other->sym->owner->kind == SymbolKinds::kMethod)
+            if (other->sym && other->sym->owner &&
+                other->sym->owner->kind == SymbolKinds::kMethod && !enclosedBy(owner, other->sym))
                 flat = unit->localClassName(name, static_cast<ClassSymbol*>(owner));
         }
     }
