@@ -1,6 +1,8 @@
 // A static member reached through an expression evaluates the expression (null and index checks included).
 public class Main {
     static int count = 5;
+    static final int K = 4;
+    static final String S = "s";
     Main next;
     static int calls;
     static Main make() { calls++; return null; }
@@ -23,6 +25,9 @@ public class Main {
         try { a[0].count += 2; } catch (ArrayIndexOutOfBoundsException e) { System.out.println("AIOOBE op " + count); }
         try { r.next.m(); } catch (NullPointerException e) { System.out.println("NPE call"); }
         System.out.println(make().m2() + " " + calls);
+        try { System.out.println(z.next.K); } catch (NullPointerException e) { System.out.println("NPE constant"); }
+        try { System.out.println(a[0].S + 1); } catch (ArrayIndexOutOfBoundsException e) { System.out.println("AIOOBE constant"); }
+        System.out.println(r.K + r.S + b[0].K + Main.K);
         int[] arr = {1};
         System.out.println(arr.length);
     }
