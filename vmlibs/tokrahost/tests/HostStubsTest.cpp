@@ -122,8 +122,8 @@ TEST(HostStubsTest, ArgumentlessStubsWriteAtP) {
     uint32_t slots[2] = {0, 0};
     EXPECT_EQ(Java_tessaly_compiler_util_Host_nowTimeStamp_stub(slots), slots + 2);
     // After 2020-01-01 and before 2100-01-01, in 2-second units since 1601.
-    EXPECT_GT(longAt(slots), 6596640000LL);
-    EXPECT_LT(longAt(slots), 15774192000LL);
+    EXPECT_GT(longAt(slots), 6611155200LL);
+    EXPECT_LT(longAt(slots), 7873459200LL);
 }
 
 TEST(HostStubsTest, FileTimeStampOfNullAndMissingNames) {
