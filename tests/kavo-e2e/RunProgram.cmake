@@ -16,8 +16,13 @@ endif()
 
 # kavo finds the class library through JAVA_HOME (its default class path); the sources are
 # compiled from their folder so that the class path's "." is the program itself.
+# Under Wine the sources in subfolders (packages) are named with Windows separators.
+set(kavo_sources ${sources})
+if(EMULATOR)
+  string(REPLACE "/" "\\" kavo_sources "${sources}")
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env JAVA_HOME=${SDK} --unset=CLASSPATH
-    ${EMULATOR} ${KAVO} -quiet -d ${WORK}/kavo ${sources}
+    ${EMULATOR} ${KAVO} -quiet -d ${WORK}/kavo ${kavo_sources}
   WORKING_DIRECTORY ${PROGRAM}
   OUTPUT_VARIABLE kavo_out ERROR_VARIABLE kavo_err RESULT_VARIABLE kavo_status)
 if(NOT kavo_status EQUAL 0)
