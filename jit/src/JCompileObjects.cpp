@@ -115,6 +115,14 @@ void NoteClassPlaceholder(JitCompileState* st, uint8_t* site, uint32_t index) {
     WriteWord(patch, index << 16 | distance);
 }
 
+// The operand stack must hold `needed` entries and have room for `results` more after they are
+// taken; bytecode that does not fits no compile.
+void NeedEntries(JitCompileState* st, int needed, int results) {
+    JitStackModel* m = Model(st);
+    if (m->top < needed || m->top - needed + results > static_cast<int>(m->capacity))
+        JitRaiseFault(JIT_STACK_HEIGHT_FAULT);
+}
+
 int ScratchResult(JitCompileState* st, int reg) {
     Model(st)->useCount[reg] = 1;
     PushRegister(st, reg);
@@ -127,6 +135,20 @@ void GenField(JitCompileState* st, uint8_t op, uint32_t index) {
     bool wide = sig[0] == 'J' || sig[0] == 'D';
     int words = wide ? 2 : 1;
     uint32_t opword = uint32_t(op) << 16 | index;
+    switch (op) {
+        case 0xB2:
+            NeedEntries(st, 0, words);
+            break;
+        case 0xB3:
+            NeedEntries(st, words, 0);
+            break;
+        case 0xB4:
+            NeedEntries(st, 1, words);
+            break;
+        default:
+            NeedEntries(st, words + 1, 0);
+            break;
+    }
     switch (op) {
         case 0xB2: {  // getstatic: mov r, [address]
             SpillX87(st);
@@ -419,7 +441,7 @@ void GenInvoke(JitCompileState* st, uint8_t op, uint32_t index) {
     int words = ArgumentWords(st, Signature(st, op, index), &ret);
     bool isStatic = op == 0xB8;
     int all = words + (isStatic ? 0 : 1);
-    if (Top(st) < all) JitRaiseFault(JIT_STACK_HEIGHT_FAULT);
+    NeedEntries(st, all, ret == 'V' ? 0 : ret == 'J' || ret == 'D' ? 2 : 1);
     if (op == 0xB9) {
         uint8_t* site = EmitSite(st, gJitSupport.interfaceDelayStub, 0, false);
         PushTopDown(st, all);
@@ -462,10 +484,12 @@ void GenInvoke(JitCompileState* st, uint8_t op, uint32_t index) {
 int TranslateObjectInstruction(JitCompileState* st, uint32_t pc) {
     uint8_t op = st->method->code[pc];
     if (op >= 0x2E && op <= 0x35) {
+        NeedEntries(st, 2, KindOf(op).words);
         GenArrayLoad(st, op);
         return 1;
     }
     if (op >= 0x4F && op <= 0x56) {
+        NeedEntries(st, 2 + KindOf(op).words, 0);
         GenArrayStore(st, op);
         return 1;
     }
@@ -483,23 +507,27 @@ int TranslateObjectInstruction(JitCompileState* st, uint32_t pc) {
             GenInvoke(st, op, U2(st, pc + 1));
             return 1;
         case 0xBB:  // new
+            NeedEntries(st, 0, 1);
             EmitResolvingAllocation(st, U2(st, pc + 1), gJitSupport.newObjectResolve, 8);
             ScratchResult(st, EAX);
             return 1;
         case 0xBC:  // newarray
+            NeedEntries(st, 1, 1);
             PushTopDown(st, 1);
             PushOperand(st, ConstOperand(st->method->code[pc + 1]));
             EmitHelperCall(st, gJitSupport.newArray, 8);
             ScratchResult(st, EAX);
             return 1;
         case 0xBD:  // anewarray
+            NeedEntries(st, 1, 1);
             PushTopDown(st, 1);
             EmitResolvingAllocation(st, U2(st, pc + 1), gJitSupport.newObjectArrayResolve, 12);
             ScratchResult(st, EAX);
             return 1;
         case 0xC5: {  // multianewarray: the caller removes the arguments
             int dims = st->method->code[pc + 3];
-            if (dims < 1 || Top(st) < dims) JitRaiseFault(JIT_BAD_BYTECODE_FAULT);
+            if (dims < 1) JitRaiseFault(JIT_BAD_BYTECODE_FAULT);
+            NeedEntries(st, dims, 1);
             PushTopDown(st, dims);
             SpillStack(st, Top(st));
             PushOperand(st, ConstOperand(dims));
@@ -512,6 +540,7 @@ int TranslateObjectInstruction(JitCompileState* st, uint32_t pc) {
         }
         case 0xC0:
         case 0xC1:
+            NeedEntries(st, 1, 1);
             GenTypeTest(st, op, U2(st, pc + 1));
             return 1;
         default:

@@ -42,7 +42,18 @@ std::string Objdump(const std::vector<uint8_t>& code) {
     return out;
 }
 
+// The driver trims the code block with realloc and needs it to stay in place, as the virtual
+// machine's allocator does; the sanitizers' realloc always moves.
+struct InPlaceTrim {
+    jit::JitHost saved = jit::gJitHost;
+    InPlaceTrim() {
+        jit::gJitHost.realloc = [](void* q, size_t) -> void* { return q; };
+    }
+    ~InPlaceTrim() { jit::gJitHost = saved; }
+};
+
 Compiled Compile(const std::string& name) {
+    InPlaceTrim trim;
     const TestClass& cls = CompiledClass("Objects");
     const TestMethod* m = cls.Find(name);
     EXPECT_NE(m, nullptr) << name;
@@ -89,6 +100,7 @@ struct Placed {
     uintptr_t start = 0;
 };
 Placed CompilePlaced(const std::string& name) {
+    InPlaceTrim trim;
     const TestClass& cls = CompiledClass("Objects");
     const TestMethod* m = cls.Find(name);
     Placed p;
