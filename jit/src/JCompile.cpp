@@ -94,6 +94,10 @@ void FreeCompileState(JitCompileState* st) {
     st->localKinds = st->localWeights = nullptr;
     if (st->markStack) gJitHost.free(st->markStack);
     st->markStack = nullptr;
+    if (st->pushMap) gJitHost.free(st->pushMap);
+    st->pushMap = nullptr;
+    if (st->switchCases) gJitHost.free(st->switchCases);
+    st->switchCases = nullptr;
     FreeAllModels(st);
 }
 
@@ -112,7 +116,8 @@ int CompileMethod(const JitMethodView* method, uint8_t** codeOut, CompiledCodeIn
         if (JitRunGuarded(RunPipeline, &st, &passed, &fault)) {
             if (passed) {
                 st.info->codeStart = reinterpret_cast<uintptr_t>(st.code.start);
-                st.info->codeEnd = reinterpret_cast<uintptr_t>(st.code.cursor);
+                st.info->codeEnd =
+                    reinterpret_cast<uintptr_t>(st.codeEnd ? st.codeEnd : st.code.cursor);
                 size_t used = static_cast<size_t>(st.code.cursor - st.code.start);
                 void* trimmed = gJitHost.realloc(st.code.start, used);
                 if (trimmed != st.code.start) {

@@ -504,7 +504,7 @@ void PushAsDouble(JitCompileState* st, int i, int size) {
     LoadToX87(st, i, size);
     EmitAddImm(st, ESP, -8);
     st->pushedBytes += 8;
-    Model(st)->pushedBytes = st->pushedBytes;
+    RecordPushedBytes(st);
     EmitFpuStore(st, {KIND_IND + int(ESP), 0, 8, 0, -1}, true);
     Model(st)->top = i;
 }
@@ -1005,6 +1005,7 @@ void GenTableOrLookupSwitch(JitCompileState* st, uint8_t op) {
     if (st->code.cursor + (op == OP_TABLESWITCH ? 5 * n : 11 * n) >= st->code.limit)
         JitRaiseFault(JIT_RETRY_FAULT);
     auto* cases = static_cast<SwitchCase*>(gJitHost.malloc(n * sizeof(SwitchCase)));
+    st->switchCases = cases;  // freed with the state when a fault ends the attempt
     if (!cases) {
         st->message = "Not enough memory";
         JitRaiseFault(JIT_MESSAGE_FAULT);
@@ -1021,13 +1022,11 @@ void GenTableOrLookupSwitch(JitCompileState* st, uint8_t op) {
     SortSwitchCases(cases, n);
     DropEntries(st, 1);  // the key stays in its register while the switch is written
     ++Model(st)->useCount[reg];
-    struct Freer {
-        void* p;
-        ~Freer() { gJitHost.free(p); }
-    } freer{cases};
     GenSwitch(st, reg, cases, 0, static_cast<int>(n) - 1, dflt);
     FreeRegister(st, reg);
     for (uint32_t k = 0; k < n; ++k) HandModel(st, cases[k].target, true);
+    gJitHost.free(cases);
+    st->switchCases = nullptr;
 }
 
 }  // namespace

@@ -225,6 +225,7 @@ int GenPrologue(JitCompileState* st) {
 }
 
 int GenEpilogue(JitCompileState* st) {
+    st->pushedBytes = 0;
     JitBlock& exit = st->exitBlock;
     uintptr_t a = reinterpret_cast<uintptr_t>(exit.chainThroughStore);
     uintptr_t b = reinterpret_cast<uintptr_t>(exit.chainAfterStore);
@@ -295,7 +296,15 @@ int GenEpilogue(JitCompileState* st) {
 }
 
 int TranslateCompiledMethod(JitCompileState* st) {
-    return AllocateRegisters(st) && GenPrologue(st) && TranslateMethod(st) && GenEpilogue(st);
+    if (!(AllocateRegisters(st) && GenPrologue(st) && TranslateMethod(st) && GenEpilogue(st)))
+        return 0;
+    // The push map follows the instructions.
+    st->codeEnd = st->code.cursor;
+    while ((st->code.cursor - st->code.start) % 4) EmitByte(st, 0xCC);
+    for (uint32_t i = 0; i < 2 * st->pushMapCount; ++i)
+        for (int k = 0; k < 4; ++k) EmitByte(st, static_cast<uint8_t>(st->pushMap[i] >> (8 * k)));
+    st->info->pushMapCount = static_cast<int32_t>(st->pushMapCount);
+    return 1;
 }
 
 }  // namespace jit

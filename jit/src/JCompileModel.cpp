@@ -513,14 +513,14 @@ void PushOperand(JitCompileState* st, const JitOperand& e) {
         EmitModRM(st, {e.kind, e.scale, 4, e.value, -1}, 0x30);
     }
     st->pushedBytes += 4;
-    Model(st)->pushedBytes = st->pushedBytes;
+    RecordPushedBytes(st);
 }
 
 void EmitHelperCall(JitCompileState* st, uintptr_t helper, int argBytes) {
     SpillStack(st, Top(st));
     EmitCallAbsolute(st, helper);
     st->pushedBytes -= argBytes;
-    Model(st)->pushedBytes = st->pushedBytes;
+    RecordPushedBytes(st);
     JitStackModel* m = Model(st);
     JIT_ASSERT(m->useCount[0] == 0 && m->useCount[1] == 0 && m->useCount[2] == 0);
     ClearRegisterState(m);
@@ -558,6 +558,43 @@ void BranchFixups(JitCompileState* st, void** chain) {
         WriteWord(field, static_cast<uint32_t>(st->code.cursor - (field + 4)));
     }
     MarkFixedPosition(st);
+}
+
+void RecordPushedBytes(JitCompileState* st) {
+    Model(st) ? (void)(Model(st)->pushedBytes = st->pushedBytes) : (void)0;
+    uint32_t offset = static_cast<uint32_t>(st->code.cursor - st->code.start);
+    uint32_t pushed = static_cast<uint32_t>(st->pushedBytes);
+    if (st->pushMapCount > 0) {
+        uint32_t* last = st->pushMap + 2 * (st->pushMapCount - 1);
+        if (last[1] == pushed) return;
+        if (last[0] == offset) {
+            last[1] = pushed;
+            return;
+        }
+    } else if (pushed == 0) {
+        return;
+    }
+    if (st->pushMapCount == st->pushMapCapacity) {
+        uint32_t capacity = st->pushMapCapacity ? 2 * st->pushMapCapacity : 16;
+        auto* grown = static_cast<uint32_t*>(gJitHost.malloc(capacity * 8));
+        if (!grown) OutOfMemory(st);
+        if (st->pushMap) {
+            std::memcpy(grown, st->pushMap, st->pushMapCount * 8);
+            gJitHost.free(st->pushMap);
+        }
+        st->pushMap = grown;
+        st->pushMapCapacity = capacity;
+    }
+    st->pushMap[2 * st->pushMapCount] = offset;
+    st->pushMap[2 * st->pushMapCount + 1] = pushed;
+    ++st->pushMapCount;
+}
+
+int32_t PushedBytesAt(const uint32_t* map, uint32_t pairs, uint32_t offset) {
+    int32_t pushed = 0;
+    for (uint32_t i = 0; i < pairs && map[2 * i] <= offset; ++i)
+        pushed = static_cast<int32_t>(map[2 * i + 1]);
+    return pushed;
 }
 
 void EnsureRoom(JitCompileState* st, uint32_t n) {

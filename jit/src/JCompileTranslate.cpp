@@ -263,7 +263,7 @@ void GenDup(JitCompileState* st, uint8_t op) {
     FreeRegister(st, reg);
     EmitAddImm(st, ESP, 4 * shape.k);
     st->pushedBytes -= 4 * shape.k;
-    m->pushedBytes = st->pushedBytes;
+    RecordPushedBytes(st);
     for (int p = shape.k; p < shape.count; ++p) PushEntry(st, SlotOperand(st, base + p));
 }
 
@@ -461,7 +461,7 @@ bool TranslateInstruction(JitCompileState* st, uint32_t pc) {
             SpillX87(st);
             EmitOp2(st, 0x6A, 0x00);
             st->pushedBytes += 4;
-            Model(st)->pushedBytes = st->pushedBytes;
+            RecordPushedBytes(st);
             PushTopDown(st, 1);
             EmitHelperCall(st, gJitSupport.monitorExit, 8);
             return true;

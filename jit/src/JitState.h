@@ -143,7 +143,7 @@ struct CompiledCodeInfo {
     int32_t localSize;
     int32_t scratchSize;
     int32_t handlerOffset;
-    int32_t reserved1;
+    int32_t pushMapCount;  // pairs (code offset, bytes pushed) that follow the code at codeEnd
     int32_t reserved2;
 };
 
@@ -190,6 +190,13 @@ struct JitCompileState {
     uint8_t* removableJump;  // the displacement of the last jmp that may be dropped, or null
     int32_t frameRecord;     // 1 when the method pushes a frame record
     int32_t monitorHome;     // a synchronized instance method: local 0 copied out of its word
+    // Where the bytes pushed below the base change: pairs of (code offset, pushed bytes from that
+    // offset on), written after the code so that a fault can find the frame of its method.
+    uint32_t* pushMap;
+    uint32_t pushMapCount;
+    uint32_t pushMapCapacity;
+    uint8_t* codeEnd;        // the end of the instructions when data follows them
+    void* switchCases;       // the cases of the switch being written (freed with the state)
     JitMapEntry inlineMap[kInlineMapEntries];
     int32_t inlineKinds[kInlineLocals];
     int32_t inlineWeights[kInlineLocals];

@@ -100,6 +100,11 @@ void BranchFixups(JitCompileState* st, void** chain);
 void MarkFixedPosition(JitCompileState* st);       // code before the cursor may not move
 void NoteRemovableJump(JitCompileState* st);       // the jmp just written may be dropped
 
+// Notes the bytes pushed from the cursor on (after a push, a pop or a helper call).
+void RecordPushedBytes(JitCompileState* st);
+// Finds the bytes pushed at a code offset in a method's push map (pairs after its code).
+int32_t PushedBytesAt(const uint32_t* map, uint32_t pairs, uint32_t offset);
+
 // Makes sure n more bytes fit in the buffer, else the compile is retried with a larger one.
 void EnsureRoom(JitCompileState* st, uint32_t n);
 
