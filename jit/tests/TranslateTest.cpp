@@ -322,7 +322,10 @@ TEST(Translate, ObjectInstructionsTranslate) {
     HandMethod h({0xB2, 0x00, 0x00, 0xAC}, 1, 0, "()I");
     uint32_t field = h.cls.AddMember(jit::CP_FIELD, "T", "f", "I");
     h.method.code[2] = static_cast<uint8_t>(field);
+    jit::JitHost saved = jit::gJitHost;
+    jit::gJitHost.realloc = [](void* q, size_t) -> void* { return q; };  // trims in place
     Translation t = Translate(h.View());
+    jit::gJitHost = saved;
     EXPECT_TRUE(t.ok) << t.message;
 }
 
