@@ -62,6 +62,8 @@ int32_t Wrap(int64_t v) {
 
 // reg op= r/m of an entry (opcode of the "reg, r/m" form).
 void EmitRegRM(JitCompileState* st, uint8_t opcode, int reg, const JitOperand& e) {
+    JIT_MODEL_CHECK(IsReg(e) || (e.kind >= KIND_IND && e.kind < KIND_SCALED + 7) ||
+                    (e.kind >= KIND_INDEXED && e.kind <= KIND_ABS) || e.kind == KIND_FS_ABS);
     EmitSegmentPrefixFor(st, e);
     EmitByte(st, opcode);
     EmitModRM(st, {e.kind, e.scale, 4, e.value, -1}, ModRMRegFieldTable[reg]);
@@ -83,7 +85,7 @@ uint8_t* ShortJump(JitCompileState* st, int cc) {
 }
 void PatchShort(JitCompileState* st, uint8_t* field) {
     int32_t d = static_cast<int32_t>(st->code.cursor - (field + 1));
-    JIT_ASSERT(d >= 0 && d <= 127);
+    JIT_MODEL_CHECK(d >= 0 && d <= 127);
     *field = static_cast<uint8_t>(d);
 }
 
@@ -313,6 +315,7 @@ void GenNegate(JitCompileState* st) {
 }
 
 void GenIinc(JitCompileState* st, int local, int32_t delta) {
+    JIT_MODEL_CHECK(local >= 0 && static_cast<uint32_t>(local) < st->method->localWords);
     int32_t home = st->localKinds[local];
     JitStackModel* m = Model(st);
     if (home < 0) {
@@ -360,7 +363,7 @@ void GenLongAddSub(JitCompileState* st, bool subtract) {
     Pin(st, t - 3);
     JitOperand rlo = Entry(st, t - 2);
     JitOperand rhi = Entry(st, t - 1);
-    if (rlo.kind == KIND_FPU_TOP || rhi.kind == KIND_FPU_TOP) JIT_ASSERT(!"x87 long");
+    if (rlo.kind == KIND_FPU_TOP || rhi.kind == KIND_FPU_TOP) JIT_MODEL_CHECK(!"x87 long");
     if (IsConst(rlo)) {
         EmitAluImm(st, subtract ? ALU_SUB : ALU_ADD, RegOperand(lo), rlo.value);
     } else {
@@ -419,7 +422,7 @@ void GenLongNegate(JitCompileState* st) {
     Pin(st, t - 2);
     int hi = PickRegister(st, kScratchMask);
     JitOperand high = Entry(st, t - 1);
-    if (high.kind == KIND_FPU_TOP) JIT_ASSERT(!"x87 long");
+    if (high.kind == KIND_FPU_TOP) JIT_MODEL_CHECK(!"x87 long");
     EmitOp2(st, 0xF7, static_cast<uint8_t>(0xD8 | Enc(lo)));  // neg lo
     EmitOpImm32(st, static_cast<uint8_t>(0xB8 + Enc(hi)), 0);  // mov hi,0 (flags kept)
     if (IsConst(high)) {
@@ -1032,6 +1035,7 @@ void GenTableOrLookupSwitch(JitCompileState* st, uint8_t op) {
 }  // namespace
 
 int ResultRegisterHint(JitCompileState* st, int word) {
+    if (st->nextPc + 2 > st->codeLength) return kScratchMask;
     if (NextIsBlockStart(st)) return kScratchMask;
     const uint8_t* code = st->method->code;
     uint8_t op = code[st->nextPc];
@@ -1047,6 +1051,7 @@ int ResultRegisterHint(JitCompileState* st, int word) {
     } else {
         return kScratchMask;
     }
+    if (static_cast<uint32_t>(local) >= st->method->localWords) return kScratchMask;
     int32_t home = st->localKinds[local];
     return home < 0 ? (1 << -home) : static_cast<int>(kScratchMask);
 }

@@ -145,6 +145,7 @@ JitOperand SlotOperand(JitCompileState* st, int depth) {
 }
 
 JitOperand LocalOperand(JitCompileState* st, int local) {
+    JIT_MODEL_CHECK(local >= 0 && static_cast<uint32_t>(local) < st->method->localWords);
     int32_t home = st->localKinds[local];
     if (home < 0) return {KIND_REG - home, 0, 4, 0, local};
     return {KIND_STACK_SLOT, 0, 4, home, local};
@@ -178,27 +179,27 @@ void ReleaseOperandRegisters(JitCompileState* st, const JitOperand& e) {
     uint32_t regs = RegistersOf(e) & kScratchMask;
     for (int r = 0; r < 3; ++r) {
         if (!(regs & (1u << r))) continue;
-        JIT_ASSERT(Model(st)->useCount[r] > 0);
+        JIT_MODEL_CHECK(Model(st)->useCount[r] > 0);
         --Model(st)->useCount[r];
     }
 }
 
 void PushEntry(JitCompileState* st, const JitOperand& e) {
     JitStackModel* m = Model(st);
-    JIT_ASSERT(static_cast<uint32_t>(m->top) < m->capacity);
+    JIT_MODEL_CHECK(static_cast<uint32_t>(m->top) < m->capacity);
     m->entries[m->top++] = e;
     RetainOperandRegisters(st, e);
 }
 
 void PushRegister(JitCompileState* st, int reg) {
     JitStackModel* m = Model(st);
-    JIT_ASSERT(static_cast<uint32_t>(m->top) < m->capacity);
+    JIT_MODEL_CHECK(static_cast<uint32_t>(m->top) < m->capacity);
     m->entries[m->top++] = RegOperand(reg);
 }
 
 JitOperand PopEntry(JitCompileState* st) {
     JitStackModel* m = Model(st);
-    JIT_ASSERT(m->top > 0);
+    JIT_MODEL_CHECK(m->top > 0);
     return m->entries[--m->top];
 }
 
@@ -208,7 +209,7 @@ void DropEntries(JitCompileState* st, int n) {
         if (e.kind == KIND_FPU_TOP) {
             if (e.size != 0) EmitOp2(st, 0xDD, 0xD8);  // fstp st(0)
         } else {
-            JIT_ASSERT(e.kind != KIND_FLAGS);
+            JIT_MODEL_CHECK(e.kind != KIND_FLAGS);
             ReleaseOperandRegisters(st, e);
         }
     }
@@ -238,18 +239,18 @@ void ForgetLocalCaches(JitCompileState* st, int local) {
 
 void FreeRegister(JitCompileState* st, int reg) {
     if (reg >= 3) return;
-    JIT_ASSERT(Model(st)->useCount[reg] > 0);
+    JIT_MODEL_CHECK(Model(st)->useCount[reg] > 0);
     --Model(st)->useCount[reg];
 }
 
 int PickRegister(JitCompileState* st, uint32_t mask) {
     JitStackModel* m = Model(st);
     if (mask & kLocalRegMask) {
-        JIT_ASSERT((mask & (mask - 1)) == 0);
+        JIT_MODEL_CHECK((mask & (mask - 1)) == 0);
         return __builtin_ctz(mask);
     }
     mask &= kScratchMask;
-    JIT_ASSERT(mask != 0);
+    JIT_MODEL_CHECK(mask != 0);
     for (;;) {
         for (int k = 1; k <= 3; ++k) {
             int r = (m->lastReg + k) % 3;
@@ -281,7 +282,7 @@ void Pin(JitCompileState* st, int i) {
             return;
         }
     }
-    JIT_ASSERT(!"too many pinned entries");
+    JIT_MODEL_CHECK(!"too many pinned entries");
 }
 
 void UnpinAll(JitCompileState* st) {
@@ -296,7 +297,7 @@ void EmitCallAbsolute(JitCompileState* st, uintptr_t target) {
 int LoadOperand(JitCompileState* st, int i, uint32_t mask, bool forWrite) {
     JitStackModel* m = Model(st);
     JitOperand& e = m->entries[i];
-    JIT_ASSERT(e.kind != KIND_FLAGS);
+    JIT_MODEL_CHECK(e.kind != KIND_FLAGS);
     if (mask & kLocalRegMask) {
         int target = PickRegister(st, mask);
         if (e.kind == target) {
@@ -352,6 +353,7 @@ int LoadOperand(JitCompileState* st, int i, uint32_t mask, bool forWrite) {
     uint32_t own = RegistersOf(src) & kScratchMask;
     for (int r = 0; r < 3; ++r)
         if ((own & mask) & (1u << r)) --m->useCount[r];
+    JIT_MODEL_CHECK(src.kind == KIND_CONST || IsRegister(src) || IsMemory(src));
     m->entries[i] = ConstOperand(0);
     int reg = PickRegister(st, mask);
     if (src.kind == KIND_CONST) {
@@ -399,9 +401,13 @@ void SpillOperand(JitCompileState* st, int i) {
             break;
         case KIND_FPU_TOP: {
             if (e.size == 0) {  // the upper word of an 8-byte value: spill the value
+                JIT_MODEL_CHECK(i > 0 && m->entries[i - 1].kind == KIND_FPU_TOP &&
+                                m->entries[i - 1].size == 8);
                 SpillOperand(st, i - 1);
                 return;
             }
+            JIT_MODEL_CHECK(e.size != 8 || (i + 1 < m->top && m->entries[i + 1].kind == KIND_FPU_TOP &&
+                                            m->entries[i + 1].size == 0));
             // Only st(0) can be stored; x87 values above this one go first.
             for (int j = m->top - 1; j > i; --j)
                 if (m->entries[j].kind == KIND_FPU_TOP && m->entries[j].size != 0)
@@ -413,14 +419,14 @@ void SpillOperand(JitCompileState* st, int i) {
             break;
         }
         case KIND_FLAGS:
-            JIT_ASSERT(!"pending comparison spilled");
+            JIT_MODEL_CHECK(!"pending comparison spilled");
             break;
         default:
             if (IsRegister(e)) {
                 EmitStore(st, slot, e.kind);
                 ReleaseOperandRegisters(st, e);
             } else {
-                JIT_ASSERT(IsMemory(e));
+                JIT_MODEL_CHECK(IsMemory(e));
                 uint32_t own = RegistersOf(e) & kScratchMask;
                 if (own) {
                     int r = LoadOperand(st, i, own, true);
@@ -469,7 +475,7 @@ void LoadToX87(JitCompileState* st, int i, int size) {
     JitStackModel* m = Model(st);
     JitOperand& e = m->entries[i];
     if (e.kind == KIND_FPU_TOP) {
-        JIT_ASSERT(e.size == size || (size == 8 && e.size == 8));
+        JIT_MODEL_CHECK(e.size == size || (size == 8 && e.size == 8));
         return;
     }
     if (size == 4) {
@@ -489,6 +495,7 @@ void LoadToX87(JitCompileState* st, int i, int size) {
         SpillOperand(st, i + 1);
     }
     JitOperand src = m->entries[i];
+    JIT_MODEL_CHECK(IsMemory(src));
     src.size = 8;
     EmitFpuLoad(st, src);
     ReleaseOperandRegisters(st, m->entries[i]);
@@ -498,6 +505,7 @@ void LoadToX87(JitCompileState* st, int i, int size) {
 }
 
 void PushOperand(JitCompileState* st, const JitOperand& e) {
+    JIT_MODEL_CHECK(e.kind == KIND_CONST || IsRegister(e) || IsMemory(e));
     if (IsRegister(e)) {
         EmitByte(st, static_cast<uint8_t>(0x50 + Enc(e.kind)));
     } else if (e.kind == KIND_CONST) {
@@ -507,7 +515,7 @@ void PushOperand(JitCompileState* st, const JitOperand& e) {
             EmitOpImm32(st, 0x68, e.value);
         }
     } else {
-        JIT_ASSERT(IsMemory(e));
+        JIT_MODEL_CHECK(IsMemory(e));
         EmitSegmentPrefixFor(st, e);
         EmitByte(st, 0xFF);
         EmitModRM(st, {e.kind, e.scale, 4, e.value, -1}, 0x30);
@@ -522,7 +530,7 @@ void EmitHelperCall(JitCompileState* st, uintptr_t helper, int argBytes) {
     st->pushedBytes -= argBytes;
     RecordPushedBytes(st);
     JitStackModel* m = Model(st);
-    JIT_ASSERT(m->useCount[0] == 0 && m->useCount[1] == 0 && m->useCount[2] == 0);
+    JIT_MODEL_CHECK(m->useCount[0] == 0 && m->useCount[1] == 0 && m->useCount[2] == 0);
     ClearRegisterState(m);
 }
 

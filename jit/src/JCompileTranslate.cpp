@@ -86,13 +86,13 @@ int AstoreLocal(const uint8_t* code, uint32_t pc, uint32_t* length) {
 
 // Starts a block; answers the pc to translate from.
 uint32_t StartBlock(JitCompileState* st, JitBlock* b) {
-    JIT_ASSERT(!(b->flags & MAP_PLACEHOLDER) && (b->flags & BLOCK_REACHED));
+    JIT_MODEL_CHECK(!(b->flags & MAP_PLACEHOLDER) && (b->flags & BLOCK_REACHED));
     st->block = b;
     JitStackModel* m = static_cast<JitStackModel*>(b->stackModel);
     b->stackModel = nullptr;
     bool handler = (b->flags & MAP_HANDLER) != 0;
     if (handler) {
-        JIT_ASSERT(!m || m->top == 1);
+        JIT_MODEL_CHECK(!m || m->top == 1);
         if (m) FreeModel(st, m);
         m = nullptr;
     }
@@ -107,10 +107,10 @@ uint32_t StartBlock(JitCompileState* st, JitBlock* b) {
     }
     st->stackModel = m;
     st->pushedBytes = 0;
-    JIT_ASSERT(m->pushedBytes == 0);
+    JIT_MODEL_CHECK(m->pushedBytes == 0);
     if (b->depthDelta >= 1) {
         ClearRegisterState(m);
-        JIT_ASSERT(m->useCount[0] + m->useCount[1] + m->useCount[2] == (handler ? 1 : 0));
+        JIT_MODEL_CHECK(m->useCount[0] + m->useCount[1] + m->useCount[2] == (handler ? 1 : 0));
     }
     st->tryState = b->tryState;
     if (handler) {
@@ -427,12 +427,12 @@ bool TranslateInstruction(JitCompileState* st, uint32_t pc) {
             SpillAll(st);
             GenBranch(st, BRANCH_CALL, BlockAtPc(st, pc + offset));
             JitStackModel* m = Model(st);
-            JIT_ASSERT(m->useCount[0] + m->useCount[1] + m->useCount[2] == 0);
+            JIT_MODEL_CHECK(m->useCount[0] + m->useCount[1] + m->useCount[2] == 0);
             ClearRegisterState(m);
             return false;
         }
         case OP_RET: {
-            JIT_ASSERT(st->pushedBytes == 0);
+            JIT_MODEL_CHECK(st->pushedBytes == 0);
             SpillAll(st);
             JitOperand home = LocalOperand(st, code[pc + 1]);
             EmitByte(st, 0xFF);
@@ -532,11 +532,12 @@ void PushTopDown(JitCompileState* st, int n) {
 }
 
 JitBlock* BlockAtPc(JitCompileState* st, uint32_t pc) {
-    JIT_ASSERT(pc < st->codeLength && st->map[pc] != 0);
+    JIT_MODEL_CHECK(pc < st->codeLength && st->map[pc] != 0);
     return MapBlock(st->map[pc]);
 }
 
 void GenStoreLocal(JitCompileState* st, int local) {
+    JIT_MODEL_CHECK(local >= 0 && static_cast<uint32_t>(local) < st->method->localWords);
     JitStackModel* m = Model(st);
     int t = m->top - 1;
     int32_t home = st->localKinds[local];
@@ -572,6 +573,7 @@ void GenStoreLocal(JitCompileState* st, int local) {
 }
 
 void GenStoreLocalX87(JitCompileState* st, int local, int size) {
+    JIT_MODEL_CHECK(local >= 0 && static_cast<uint32_t>(local) + size / 4 <= st->method->localWords);
     JitStackModel* m = Model(st);
     int words = size / 4;
     int i = m->top - words;
@@ -581,7 +583,7 @@ void GenStoreLocalX87(JitCompileState* st, int local, int size) {
         return;
     }
     int32_t home = st->localKinds[local];
-    JIT_ASSERT(home >= 0);
+    JIT_MODEL_CHECK(home >= 0);
     if (e.kind == KIND_STACK_SLOT && e.value == home &&
         (size == 4 || (m->entries[i + 1].kind == KIND_STACK_SLOT &&
                        m->entries[i + 1].value == home + 4))) {
@@ -627,13 +629,13 @@ int TranslateMethod(JitCompileState* st) {
         }
         bool open = true;
         while (open && pc < end) {
-            JIT_ASSERT(static_cast<uint32_t>(Top(st)) <= st->method->maxStack);
+            JIT_MODEL_CHECK(static_cast<uint32_t>(Top(st)) <= st->method->maxStack);
             if (st->code.cursor >= st->code.limit) {
                 st->message = "try again";
                 return 0;
             }
             uint32_t length = InstructionLength(code, st->codeLength, pc);
-            JIT_ASSERT(length != 0);
+            JIT_MODEL_CHECK(length != 0);
             st->pc = pc;
             st->nextPc = pc + length;
             open = TranslateInstruction(st, pc);

@@ -5,9 +5,17 @@
 #include <cstdint>
 
 #include "JCodegen.h"
+#include "JitFault.h"
 #include "JitState.h"
 
 namespace jit {
+
+// The virtual machine has no bytecode verifier: bytecode that breaks the operand-stack model
+// (mixed types, registers misused) fails its compile as nonconforming instead of aborting.
+#define JIT_MODEL_CHECK(condition) \
+    do {                           \
+        if (!(condition)) ::jit::JitRaiseFault(::jit::JIT_BAD_BYTECODE_FAULT); \
+    } while (0)
 
 // Masks of JIT registers.
 constexpr uint32_t kScratchMask = 0x07;  // eax, edx, ecx
@@ -40,6 +48,7 @@ inline JitStackModel* Model(JitCompileState* st) {
     return static_cast<JitStackModel*>(st->stackModel);
 }
 inline JitOperand& Entry(JitCompileState* st, int i) {
+    JIT_MODEL_CHECK(i >= 0 && i < Model(st)->top);
     return Model(st)->entries[i];
 }
 inline int Top(JitCompileState* st) {

@@ -45,9 +45,20 @@ std::string Disassemble(const uint8_t* code, size_t size) {
     return out;
 }
 
+// The translation stages as the driver's back end; the code shrinks in place, as with the
+// virtual machine's allocator (the C library's realloc may move it, under AddressSanitizer always).
+bool gOwnHeap = false;
 struct TranslateBackEnd {
-    TranslateBackEnd() { jit::gJitTranslate = jit::TranslateCompiledMethod; }
-    ~TranslateBackEnd() { jit::gJitTranslate = nullptr; }
+    void* (*savedRealloc)(void*, size_t);
+    TranslateBackEnd() {
+        jit::gJitTranslate = jit::TranslateCompiledMethod;
+        savedRealloc = jit::gJitHost.realloc;
+        if (!gOwnHeap) jit::gJitHost.realloc = [](void* p, size_t) { return p; };
+    }
+    ~TranslateBackEnd() {
+        jit::gJitTranslate = nullptr;
+        jit::gJitHost.realloc = savedRealloc;
+    }
 };
 
 Translation Translate(const jit::JitMethodView& view) {
@@ -225,6 +236,7 @@ struct CanaryHeap {
     static inline int damaged = 0;
     jit::JitHost saved;
     CanaryHeap() {
+        gOwnHeap = true;
         saved = jit::gJitHost;
         jit::gJitHost.malloc = [](size_t n) -> void* {
             auto* p = static_cast<uint8_t*>(std::malloc(n + kCanary + sizeof(size_t)));
@@ -259,7 +271,10 @@ struct CanaryHeap {
             return q;
         };
     }
-    ~CanaryHeap() { jit::gJitHost = saved; }
+    ~CanaryHeap() {
+        jit::gJitHost = saved;
+        gOwnHeap = false;
+    }
 };
 
 std::vector<uint8_t> Lookupswitch(const std::vector<int32_t>& keys) {
