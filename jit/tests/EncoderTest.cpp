@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -203,16 +201,14 @@ const char kEndMarker[] = "0xF4,0xF4,0xF4,0xF4,0xF4,0xF4";
 // Assembles Intel-syntax lines and answers the bytes of .text; empty with ok false on failure.
 std::vector<uint8_t> Assemble(const std::string& lines, bool* ok) {
     // A folder of this run's own: other test runs on the machine assemble at the same time.
-    // create_directory answers true only for a folder it made, so the folder is ours alone.
     static const std::string dir = [] {
-        std::random_device random;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::filesystem::path path =
-                std::filesystem::path(testing::TempDir()) / ("jit_enc" + std::to_string(random()));
-            std::error_code error;
-            if (std::filesystem::create_directory(path, error)) return path.string();
-        }
-        return testing::TempDir();
+#ifdef _WIN32
+        return testing::TempDir();  // no mkdtemp in the Win32 C library
+#else
+        std::string pattern = testing::TempDir() + "/jit_encXXXXXX";
+        char* made = mkdtemp(pattern.data());
+        return std::string(made ? made : testing::TempDir().c_str());
+#endif
     }();
     std::string src = dir + "/jit_enc.s", obj = dir + "/jit_enc.o", bin = dir + "/jit_enc.bin";
     {
