@@ -1,0 +1,29 @@
+// SymbolNameRegistry: a hash table from handle to name bytes.
+#include "SymbolNameRegistry.h"
+
+namespace kavo {
+
+std::unordered_map<int32_t, std::string>& SymbolNameRegistry::table() {
+    static std::unordered_map<int32_t, std::string> names;
+    return names;
+}
+
+void SymbolNameRegistry::enter(int32_t handle, std::string_view name) {
+    table()[handle].assign(name);
+}
+
+const std::string* SymbolNameRegistry::find(int32_t handle) {
+    auto& names = table();
+    auto it = names.find(handle);
+    return it == names.end() ? nullptr : &it->second;
+}
+
+void SymbolNameRegistry::clear() {
+    table().clear();
+}
+
+size_t SymbolNameRegistry::size() {
+    return table().size();
+}
+
+}  // namespace kavo
