@@ -13,6 +13,7 @@
 #include "JavaNumbers.h"
 #include "Symbol.h"
 #include "SymbolNameRegistry.h"
+#include "VmtFileCheck.h"
 
 namespace kavo {
 
@@ -154,6 +155,10 @@ void check(bool condition) {
     CompilerUtil::check(condition);
 }
 
+bool checkingVmt() {
+    return CompilerContext::instance().options.checkVmt;
+}
+
 }  // namespace
 
 bool BE::tracing() {
@@ -178,6 +183,7 @@ std::string BE::symbolName(int32_t handle) {
 
 void BE::openTrace() {
     BackEndTrace::open();
+    VmtFileCheck::startRun();
     natives().startBackEnd();
 }
 
@@ -205,7 +211,7 @@ int32_t BE::genSym(int32_t kind, int32_t flags, int32_t level, int32_t slot, int
                    int32_t value, Symbol* javaSymbol, std::string_view name, int32_t nameLength) {
     int32_t r =
         natives().genSym(kind, flags, level, slot, type, value, javaSymbol, name, nameLength);
-    SymbolNameRegistry::enter(r, name);
+    SymbolNameRegistry::enter(r, name, javaSymbol);
     if (tracing())
         TraceLine(r, "genSym")
             .kind(kind)
@@ -255,6 +261,7 @@ int32_t BE::genStringConst(int32_t arrayTable, std::string_view bytes, int32_t c
 void BE::setSymbol(int32_t type, int32_t symbol) {
     natives().setSymbol(type, symbol);
     if (tracing()) TraceLine("setSymbol").num(type).sym(symbol).end();
+    if (checkingVmt()) VmtFileCheck::openVmtFile(type, symbol);
 }
 
 int32_t BE::typeSymbol(int32_t type) {
@@ -304,6 +311,7 @@ int32_t BE::genArrayType(int32_t byteSize, int32_t indexType, int32_t elementTyp
 int32_t BE::genObjectType(int32_t unit, int32_t flags) {
     int32_t r = natives().genObjectType(unit, flags);
     if (tracing()) TraceLine(r, "genObjectType").num(unit).num(flags).end();
+    if (checkingVmt()) VmtFileCheck::newVmtRecord(r);
     return r;
 }
 
@@ -340,6 +348,7 @@ int32_t BE::newAdr(int32_t type, int32_t size) {
 void BE::addVMT(int32_t type) {
     natives().addVMT(type);
     if (tracing()) TraceLine("addVMT").num(type).end();
+    if (checkingVmt()) VmtFileCheck::closeVmtFile(type);
 }
 
 int32_t BE::VMT(int32_t type) {
@@ -598,6 +607,7 @@ void BE::endCompilation(int32_t unitSymbol, int32_t classType, int32_t superTabl
         TraceLine("endCompilation").sym(unitSymbol).num(classType).sym(superTable).end();
     BackEndTrace::flush();
     SymbolNameRegistry::clear();
+    VmtFileCheck::endCompilation();
 }
 
 void BE::makeMain(int32_t procedure) {
