@@ -143,11 +143,12 @@ int32_t NativeTransformer::transType(Type* type, const LoweringContext& context)
         case kVoid: handle = h.voidType; break;
         case kNull: handle = h.pointerToVoid; break;
         case kClass:
-            // A string constant stands for java.lang.String itself: its own object type would
-            // make a second unit for the class and replace the class's unit symbol.
-            if (type->isPrimitive() && type->typeSymbol != nullptr &&
-                type->typeSymbol->type != nullptr && type->typeSymbol->type != type)
-                return transType(type->typeSymbol->type, context);
+            // A string constant is a java.lang.String: it takes that class's object type instead
+            // of a second unit and object type of its own for every constant.
+            if (type->isPrimitive()) {
+                Type* string = CompilerContext::instance().stringType;
+                if (string != nullptr && string != type) return transType(string, context);
+            }
             handle = BE::genObjectType(transUnit(type), classKindFlags(type->typeSymbol));
             break;
         case kArray:
