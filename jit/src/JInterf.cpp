@@ -14,12 +14,16 @@
 
 namespace jit {
 
+// The copies of the link vector; only the copies are used after start-up.
+void* gLink[VM_LINK_VECTOR_ENTRIES];
+// Saved at each compile attempt for the generators and the run-time routines.
+VmClassHandle* savedObjectClass;
+uint32_t* savedObjectMethodTable;
+VmClassHandle* savedCloneableClass;
+
 namespace {
 
 constexpr uint32_t JAVA_EXCEPTION_CODE = 0xCAFEDEAD;
-
-// The copies of the link vector; only the copies are used after start-up.
-void* gLink[VM_LINK_VECTOR_ENTRIES];
 
 template <typename F>
 F Fn(int entry) {
@@ -64,10 +68,6 @@ VmClassHandle* mathClass;
 VmClassHandle* systemClass;
 HMODULE controlLibrary;
 
-// Saved at each compile attempt for the generators.
-VmClassHandle* savedObjectClass;
-uint32_t* savedObjectMethodTable;
-VmClassHandle* savedCloneableClass;
 
 // Every compile is installed with these values; nothing changes them.
 struct {
@@ -95,22 +95,9 @@ uint32_t ClassCount() {
     return Var<uint32_t>(VM_LINK_CLASS_COUNT);
 }
 
-// Entry stubs through which compiled callers reach interpreted methods arrive with the
-// translation; until then no compiled code exists that could call them.
-extern "C" void InterpretedEntryStub() {
-    JIT_ASSERT(!"entry stub without compiled callers");
-}
-extern "C" void StaticInterpretedEntryStub() {
-    JIT_ASSERT(!"entry stub without compiled callers");
-}
-
 void SetEntryStub(VmMethodRecord* m) {
     m->compiledCode = reinterpret_cast<void*>(
         (m->access & VM_ACC_STATIC) ? StaticInterpretedEntryStub : InterpretedEntryStub);
-}
-
-void ChooseEntryStub(VmMethodRecord* m) {
-    SetEntryStub(m);
 }
 
 // Steps shared by the two ways of giving a method an invoker; answers false when the method
@@ -367,10 +354,6 @@ uint8_t* FramePcHook(VmFrame* frame) {
     return frame->lastPc;
 }
 
-void* LookupCodeRangeLocked(uintptr_t pc) {
-    InvokerLockGuard lock;
-    return LookupCodeRange(&gCodeRanges, pc);
-}
 
 VmFrame* CallerFrameHook(VmFrame* frame, VmFrame* view) {
     VmMethodRecord* m = frame->method;
@@ -412,6 +395,11 @@ void StartCompiler() {
 int compilerEnabled;
 CodeRangeTable gCodeRanges;
 
+void* LookupCodeRangeLocked(uintptr_t pc) {
+    InvokerLockGuard lock;
+    return LookupCodeRange(&gCodeRanges, pc);
+}
+
 uint32_t ReturnTypeCode(const char* signature) {
     const char* close = std::strchr(signature, ')');
     char letter = close ? close[1] : 'V';
@@ -433,7 +421,10 @@ VmClassHandle* FindLoadedClass(const char* name) {
         const char* other = rec->name;
         if (std::strlen(other) != length || other[at] != name[at]) continue;
         if (std::strcmp(other, name) != 0 || rec->loader) continue;
-        bool usable = (rec->state & VM_CLASS_LINKED) && !(rec->state & VM_CLASS_ERRONEOUS);
+        // Only initialised classes count: resolving a constant of any other class at compile
+        // time could leave compiled code that skips its initialiser.
+        bool usable = (rec->state & VM_CLASS_LINKED) && (rec->state & VM_CLASS_INITIALIZED) &&
+                      !(rec->state & VM_CLASS_ERRONEOUS);
         return usable ? table[i] : nullptr;
     }
     return nullptr;

@@ -29,6 +29,15 @@ struct ControlLinkBlock {
 
 extern int compilerEnabled;
 extern CodeRangeTable gCodeRanges;
+extern void* gLink[VM_LINK_VECTOR_ENTRIES];
+extern VmClassHandle* savedObjectClass;
+extern uint32_t* savedObjectMethodTable;
+extern VmClassHandle* savedCloneableClass;
+
+// The compiled method whose code holds pc, or null; takes the invoker change lock.
+void* LookupCodeRangeLocked(uintptr_t pc);
+// Sets a native, abstract or never-compiled method's compiled-code slot (JEntryStubs.cpp).
+void ChooseEntryStub(VmMethodRecord* method);
 
 int SetJitInvokers(VmMethodRecord* method);
 int ResetMethodUnlocked(VmMethodRecord* method, int flag);
@@ -41,6 +50,10 @@ uint32_t ReturnTypeCode(const char* signature);
 
 extern "C" {
 __declspec(dllexport) void java_lang_Compiler_start(void** linkVector);
+
+// The entry stubs of methods without compiled code (JEntryStubs.cpp).
+void InterpretedEntryStub();
+void StaticInterpretedEntryStub();
 
 int CompileOnFirstCallInvoker(VmObjectHandle* obj, VmMethodRecord* method, int words, VmThreadEnv* env);
 int CompiledMethodInvoker(VmObjectHandle* obj, VmMethodRecord* method, int words, VmThreadEnv* env);

@@ -145,6 +145,7 @@ void BuildLinkVector(uint32_t version) {
     fn(VM_LINK_CURRENT_ENV, CurrentEnv);
     fn(VM_LINK_INTERPRETED_INVOKER, Interpreted);
     fn(VM_LINK_INTERPRETED_SYNC_INVOKER, InterpretedSync);
+    fn(VM_LINK_LAZY_NATIVE_INVOKER, NativeInvoker);
     fn(VM_LINK_SYS_MONITOR_INIT, SysMonitorInit);
     fn(VM_LINK_SYS_MONITOR_SIZE, SysMonitorSize);
     fn(VM_LINK_SYS_MONITOR_ENTER, SysMonitorEnter);
@@ -216,6 +217,11 @@ TEST(Start, VersionWordAndStartUp) {
     EXPECT_EQ(util.M("get")->invoker, jitInvoker);
     EXPECT_EQ(app.M("nat")->invoker, NativeInvoker);
     EXPECT_EQ(app.M("abs")->invoker, Interpreted);
+    // A native not yet bound enters through the lazy-binding stub, an abstract method through the
+    // interpreted one.
+    EXPECT_NE(app.M("nat")->compiledCode, nullptr);
+    EXPECT_NE(app.M("nat")->compiledCode, app.M("abs")->compiledCode);
+    EXPECT_NE(app.M("abs")->compiledCode, nullptr);
     EXPECT_EQ(app.M("big")->returnTypeCode, (uint32_t('J') << 24) | 1);
     EXPECT_EQ(app.M("hundred")->returnTypeCode, (uint32_t('F') << 24) | 2);
     EXPECT_EQ(utilities.M("run")->returnTypeCode, (uint32_t('D') << 24) | 3);

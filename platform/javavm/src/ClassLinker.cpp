@@ -378,7 +378,7 @@ ClassH* makeArrayClass(const std::string& name, ClassH* element, uint32_t type) 
     r->interfaceTable = makeInterfaceTable(ifaces);
     r->arrayType = type;
     r->elementClass = element;
-    r->state = VM_CLASS_LINKED | VM_CLASS_NEVER_COMPILE;
+    r->state = VM_CLASS_LINKED | VM_CLASS_NEVER_COMPILE | VM_CLASS_INITIALIZED;
     r->initState = 2;
     addToTable(cls);
     return cls;
@@ -600,6 +600,7 @@ bool InitializeClass(Env* env, ClassH* cls) {
     Handle* pending = TakeException(env);
     MonitorEnter(cls);
     r->initState = ok ? 2 : 3;
+    if (ok) r->state |= VM_CLASS_INITIALIZED;
     r->initThread = 0;
     MonitorNotify(env, cls, true);
     MonitorExit(env, cls);

@@ -45,7 +45,7 @@ const char* constantClassName(uint32_t* pool, int index) {
     return ConstantClassName(pool, index);
 }
 int resolveConstant(ClassH* cls, int index, Env* env, uint32_t mask) {
-    return ResolveConstant(cls, index, env, mask);
+    return ResolveConstantForUse(cls, index, env, mask);
 }
 
 std::string packageOf(const char* name) {

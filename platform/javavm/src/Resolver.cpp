@@ -96,6 +96,40 @@ bool ResolveConstant(ClassH* cls, uint32_t index, Env* env, uint32_t mask) {
         return false;
     }
     if (tag & VM_CONSTANT_RESOLVED) return true;
+    return ResolveEntry(cls, index, env, tag, raw);
+}
+
+// Resolves as ResolveConstant and, with VM_RESOLVE_INITIALIZE in the mask, initialises the class
+// the constant names (a class constant) or the declaring class of a static member.
+bool ResolveConstantForUse(ClassH* cls, uint32_t index, Env* env, uint32_t mask) {
+    if (!ResolveConstant(cls, index, env, mask & ~VM_RESOLVE_INITIALIZE)) return false;
+    if (!(mask & VM_RESOLVE_INITIALIZE)) return true;
+    uint32_t* pool = rec(cls)->constantPool;
+    EnterCriticalSection(&resolveLock);
+    uint8_t kind = tagsOf(pool)[index] & 0x7F;
+    uint32_t value = pool[index];
+    LeaveCriticalSection(&resolveLock);
+    ClassH* target = nullptr;
+    if (kind == VM_CONSTANT_CLASS) {
+        target = reinterpret_cast<ClassH*>(value);
+    } else if (kind == VM_CONSTANT_FIELDREF) {
+        Field* f = reinterpret_cast<Field*>(value);
+        if (f->access & VM_ACC_STATIC) target = f->clazz;
+    } else if (kind == VM_CONSTANT_METHODREF || kind == VM_CONSTANT_INTERFACEMETHODREF) {
+        Method* m = reinterpret_cast<Method*>(value);
+        if (m->access & VM_ACC_STATIC) target = m->clazz;
+    }
+    if (!target || rec(target)->initState == 2) return true;
+    // new of an interface or abstract class fails without initialising it.
+    if (kind == VM_CONSTANT_CLASS && (rec(target)->access & (VM_ACC_INTERFACE | VM_ACC_ABSTRACT)))
+        return true;
+    return InitializeClass(env, target);
+}
+
+bool ResolveEntry(ClassH* cls, uint32_t index, Env* env, uint8_t tag, uint32_t raw) {
+    VmClassRecord* r = rec(cls);
+    uint32_t* pool = r->constantPool;
+    uint8_t* tags = tagsOf(pool);
     uint32_t value = 0;
     switch (tag) {
         case VM_CONSTANT_CLASS: {

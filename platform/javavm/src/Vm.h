@@ -98,6 +98,8 @@ uint32_t ReturnTypeCode(const char* sig);
 
 // Constant pool (Resolver.cpp).
 bool ResolveConstant(ClassH* cls, uint32_t index, Env* env, uint32_t mask);
+bool ResolveEntry(ClassH* cls, uint32_t index, Env* env, uint8_t tag, uint32_t raw);
+bool ResolveConstantForUse(ClassH* cls, uint32_t index, Env* env, uint32_t mask);
 const char* ConstantClassName(uint32_t* pool, uint32_t index);
 uint32_t NameTypeId(const char* name, const char* sig);
 const char* NameTypeLookup(void* table, uint32_t id, int);

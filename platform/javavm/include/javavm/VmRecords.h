@@ -47,7 +47,9 @@ inline constexpr uint16_t VM_ACC_INTERFACE = 0x0200;
 inline constexpr uint16_t VM_ACC_ABSTRACT = 0x0400;
 inline constexpr uint16_t VM_ACC_COMPILED = 0x4000;  // owned by the JIT
 
-// Class state flags (+0x58).
+// Class state flags (+0x58). INITIALIZED is set once the class's initialiser has completed; the
+// JIT resolves nothing at compile time that could run an initialiser of a class without it.
+inline constexpr uint16_t VM_CLASS_INITIALIZED = 0x01;
 inline constexpr uint16_t VM_CLASS_LINKED = 0x02;
 inline constexpr uint16_t VM_CLASS_ERRONEOUS = 0x04;
 inline constexpr uint16_t VM_CLASS_NEVER_COMPILE = 0x80;
@@ -206,6 +208,12 @@ enum VmConstantTag : uint8_t {
     VM_CONSTANT_NAMEANDTYPE = 12,
 };
 inline constexpr uint8_t VM_CONSTANT_RESOLVED = 0x80;
+
+// Bit 0 of vmResolveConstant's kind mask (no constant kind uses it): the constant is resolved for
+// new, or for a getstatic, putstatic or invokestatic, so the class it names (for a member: the
+// member's own class, when the member is static) is initialised as well, also when the entry was
+// resolved before. Without it resolution never runs an initialiser.
+inline constexpr uint32_t VM_RESOLVE_INITIALIZE = 0x01;
 
 // The native-interface environment embedded in a thread's environment (at +0x14); its address is
 // the JNIEnv pointer handed to native-interface functions.

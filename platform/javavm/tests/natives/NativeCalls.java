@@ -27,6 +27,58 @@ public class NativeCalls {
 
     static native void missing();
 
+    static native String callBack(NativeCalls o);         // JNI, calls Java methods back
+
+    static String noted = "none";
+
+    int plus(int a, long b, float c, double d, byte e, char f, short g, boolean h) {
+        return (int) (a + b + c + d + e + f + g + (h ? 100 : 0));
+    }
+
+    String name() {
+        return "base";
+    }
+
+    long wide(long v) {
+        return v * 3;
+    }
+
+    boolean big(int v) {
+        return v > 10;
+    }
+
+    static double scale(double x, int n) {
+        return x * n;
+    }
+
+    static float third(float x) {
+        return x / 3;
+    }
+
+    static void note(String s) {
+        noted = s;
+    }
+
+    void fails() {
+        throw new IllegalStateException("from Java");
+    }
+
+    static class Sub extends NativeCalls {
+        String name() {
+            return "sub";
+        }
+    }
+
+    static class Lazy {
+        static {
+            System.out.println("Lazy initialised");
+        }
+
+        static int value() {
+            return 77;
+        }
+    }
+
     int field = 5;
 
     public static void main(String[] args) {
@@ -44,6 +96,8 @@ public class NativeCalls {
         Object o = new Object();
         System.out.println(keep(o) == o);
         System.out.println(over(3) + " " + over("abcd"));
+        System.out.println("before callBack");
+        System.out.println(callBack(new Sub()) + " " + noted);
         try {
             missing();
         } catch (UnsatisfiedLinkError e) {

@@ -1,7 +1,9 @@
 // Native methods of the NativeCalls test program, in JNI and stub style.
 #include <javavm/VmRecords.h>
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -31,7 +33,38 @@ enum {
     GetByteArrayElements = 184,
     ReleaseByteArrayElements = 192,
     GetStringLength = 164,
+    ExceptionOccurred = 15,
+    ExceptionClear = 17,
+    PushLocalFrame = 19,
+    PopLocalFrame = 20,
+    GetMethodID = 33,
+    CallObjectMethod = 34,
+    CallBooleanMethod = 37,
+    CallIntMethod = 49,
+    CallLongMethodA = 54,
+    CallVoidMethod = 61,
+    CallNonvirtualObjectMethod = 64,
+    GetStaticMethodID = 113,
+    CallStaticIntMethod = 128,
+    CallStaticFloatMethodA = 135,
+    CallStaticDoubleMethodV = 137,
+    CallStaticVoidMethod = 141,
 };
+
+// The plain Call<Type>Method functions take C variable arguments (C calling convention).
+template <class R, class... A>
+R callDots(JEnv* e, int index, A... a) {
+    return reinterpret_cast<R (*)(JEnv*, A...)>(const_cast<void*>(e->functions[index]))(e, a...);
+}
+
+// Forwards its variable arguments to a V-form function.
+double staticDoubleV(JEnv* e, jref cls, void* m, ...) {
+    va_list ap;
+    va_start(ap, m);
+    double d = call<double>(e, CallStaticDoubleMethodV, cls, m, ap);
+    va_end(ap);
+    return d;
+}
 }  // namespace
 
 extern "C" {
@@ -87,6 +120,52 @@ jint JNICALL Java_NativeCalls_over__I(JEnv*, jref, jint v) {
 
 jint JNICALL Java_NativeCalls_over__Ljava_lang_String_2(JEnv* e, jref, jref s) {
     return call<jint>(e, GetStringLength, s);
+}
+
+// Calls back into Java through every dispatch and argument form; answers what it saw.
+jref JNICALL Java_NativeCalls_callBack(JEnv* e, jref cls, jref o) {
+    char text[256];
+    jref base = call<jref>(e, FindClass, "NativeCalls");
+    void* plus = call<void*>(e, GetMethodID, base, "plus", "(IJFDBCSZ)I");
+    int32_t sum = callDots<int32_t>(e, CallIntMethod, o, plus, 1, int64_t(2), 3.5, 4.25, 5, int('A'),
+                                    -7, 1);
+    void* name = call<void*>(e, GetMethodID, base, "name", "()Ljava/lang/String;");
+    jref virt = callDots<jref>(e, CallObjectMethod, o, name);
+    jref nonvirt = callDots<jref>(e, CallNonvirtualObjectMethod, o, base, name);
+    const char* v = call<const char*>(e, GetStringUTFChars, virt, (uint8_t*)nullptr);
+    const char* nv = call<const char*>(e, GetStringUTFChars, nonvirt, (uint8_t*)nullptr);
+    void* wide = call<void*>(e, GetMethodID, base, "wide", "(J)J");
+    int64_t wideArg = -3000000000LL;
+    int64_t w = call<int64_t>(e, CallLongMethodA, o, wide, &wideArg);
+    void* big = call<void*>(e, GetMethodID, base, "big", "(I)Z");
+    int b = callDots<uint8_t>(e, CallBooleanMethod, o, big, 11);
+    void* scale = call<void*>(e, GetStaticMethodID, cls, "scale", "(DI)D");
+    double d = staticDoubleV(e, cls, scale, 2.5, 3);
+    void* third = call<void*>(e, GetStaticMethodID, cls, "third", "(F)F");
+    float thirdArg[2] = {7.5f, 0};
+    float t = call<float>(e, CallStaticFloatMethodA, cls, third, thirdArg);
+    call<int32_t>(e, PushLocalFrame, 4);
+    jref inner = call<jref>(e, NewStringUTF, "inner");
+    call<jref>(e, NewStringUTF, "dropped");
+    jref kept = call<jref>(e, PopLocalFrame, inner);
+    const char* k = call<const char*>(e, GetStringUTFChars, kept, (uint8_t*)nullptr);
+    jref lazy = call<jref>(e, FindClass, "NativeCalls$Lazy");
+    void* value = call<void*>(e, GetStaticMethodID, lazy, "value", "()I");
+    int32_t lv = callDots<int32_t>(e, CallStaticIntMethod, lazy, value);
+    void* fails = call<void*>(e, GetMethodID, base, "fails", "()V");
+    callDots<void>(e, CallVoidMethod, o, fails);
+    jref thrown = call<jref>(e, ExceptionOccurred);
+    call<void>(e, ExceptionClear);
+    jref thrownClass = call<jref>(e, GetObjectClass, thrown);
+    jref classClass = call<jref>(e, GetObjectClass, thrownClass);
+    void* getName = call<void*>(e, GetMethodID, classClass, "getName", "()Ljava/lang/String;");
+    jref thrownName = callDots<jref>(e, CallObjectMethod, thrownClass, getName);
+    const char* tn = call<const char*>(e, GetStringUTFChars, thrownName, (uint8_t*)nullptr);
+    void* note = call<void*>(e, GetStaticMethodID, cls, "note", "(Ljava/lang/String;)V");
+    callDots<void>(e, CallStaticVoidMethod, cls, note, call<jref>(e, NewStringUTF, "noted"));
+    std::snprintf(text, sizeof text, "%d %s %s %lld %d %g %g %s %d %s", sum, v, nv, (long long)w, b,
+                  d, double(t), k, lv, tn);
+    return call<jref>(e, NewStringUTF, text);
 }
 
 // Stub style: arguments and results in the caller's operand-stack words.
