@@ -64,7 +64,6 @@ class TransformerHarness : public ::testing::Test {
             std::ofstream(path, std::ios::binary) << text;
             stores.push_back(FileEntry::make(path));
         }
-        MarkingReporter reporter;
         driver.compile(stores, FileEntry::make(dir + "/out"), &reporter);
         ASSERT_EQ(reporter.errorCount(), 0) << reporter.printed;
     }
@@ -112,11 +111,17 @@ class TransformerHarness : public ::testing::Test {
         return out;
     }
 
-    const std::string dir = std::string("native-transform-") +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // One folder per test (CTest may run the tests at the same time), absolute, since tests of
+    // the files the native path writes change the current directory.
+    const std::string dir =
+        std::filesystem::absolute(std::string("native-transform-") +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name())
+            .string();
     CompileDriver driver;
     std::unique_ptr<CompilerWorld> world;
     RecordingBackEnd standIn;
+    // The compile's reporter, also the reporter of what the native path reports.
+    MarkingReporter reporter;
     LoweringContext root;
     LoweringContext context;
     InterfaceSlots interfaces;
