@@ -1,6 +1,8 @@
 // BackEndTrace: the buffered trace file and its standard-output fallback.
 #include "BackEndTrace.h"
 
+#include <cstdlib>
+
 #include "Console.h"
 
 namespace kavo {
@@ -15,6 +17,12 @@ std::string BackEndTrace::buffer;
 bool BackEndTrace::console = false;
 
 void BackEndTrace::open() {
+    // Lines written after the last class compilation are not lost when the process ends.
+    static bool writtenAtExit = false;
+    if (!writtenAtExit) {
+        writtenAtExit = true;
+        std::atexit([] { flush(); });
+    }
     close();
     console = false;
     file = std::fopen(kFileName, "wb");

@@ -321,8 +321,15 @@ int32_t RecordingBackEnd::genObjectType(int32_t unit, int32_t flags) {
 void RecordingBackEnd::setAncestor(int32_t type, int32_t ancestor) {
     const char* op = "setAncestor";
     enter(op);
-    objectType(op, ancestor);
-    objectType(op, type).operands[2] = ancestor;
+    Record& a = objectType(op, ancestor);
+    int32_t slots = a.slotCount, size = a.size;
+    Record& t = objectType(op, type);
+    t.operands[2] = ancestor;
+    // A type without slots and fields of its own yet continues its ancestor's table and layout.
+    if (t.slotCount == 0 && t.size == 4) {
+        t.slotCount = slots;
+        t.size = size;
+    }
 }
 
 void RecordingBackEnd::addField(int32_t type, int32_t symbol) {

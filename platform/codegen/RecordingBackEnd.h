@@ -27,7 +27,8 @@ class CodeGeneratorFault : public std::runtime_error {
 // - typeSymbol is 0 until setSymbol; methodSlot is genSym's fourth argument, methodProc its
 //   sixth; VMT gives one table symbol per object type;
 // - newSlot counts 1, 2, ... per object type; newAdr gives byte offsets from 4 (word 0 is the
-//   method table) per object type, each aligned to its size up to 4;
+//   method table) per object type, each aligned to its size up to 4; a type given its ancestor
+//   before its own first slot and field continues the ancestor's counts;
 // - stmtConcat takes 0 on either side and joins a list whole; setLeft and setRight replace a
 //   node's operands (setRight completes a loop).
 // Every handle argument must have been returned by an earlier call of the same class compilation
