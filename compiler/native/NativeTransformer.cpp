@@ -362,12 +362,13 @@ Name* NativeTransformer::unitName(ClassSymbol* c) {
 
 int32_t NativeTransformer::transConstant(Type* constantType) {
     int32_t code = CodeGenState::truncTypecodeOf(constantType);
-    auto* constant = static_cast<PrimitiveType*>(constantType);
+    // Only the codes of values are constants (the null type is a plain type).
+    auto constant = [&] { return static_cast<PrimitiveType*>(constantType); };
     switch (code) {
-        case 0: return constant->intValue();
-        case 1: return BE::genLong(constant->longValue());
+        case 0: return constant()->intValue();
+        case 1: return BE::genLong(constant()->longValue());
         case 2:
-        case 3: return BE::genDouble(constant->doubleValue());
+        case 3: return BE::genDouble(constant()->doubleValue());
         case 4:
             if (constantType->tag == kNull) return 0;
             throw JavaInternalError();

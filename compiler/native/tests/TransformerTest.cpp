@@ -31,12 +31,6 @@ class Transformer : public test::TransformerHarness {
     }
 };
 
-// Part of a trace from the line that contains `from` to the end.
-std::string after(const std::string& trace, const std::string& from) {
-    size_t at = trace.find(from);
-    return at == std::string::npos ? std::string() : trace.substr(trace.rfind('\n', at) + 1);
-}
-
 const char* const kShapes =
     "interface Shape { int area(); }\n"
     "class Base {\n"
