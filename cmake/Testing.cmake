@@ -8,11 +8,28 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   set(TOOLSET_GTEST_LIBS gtest_main gmock)
   set(TOOLSET_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+  # Wine runs 32-bit x86 code; a kernel without 32-bit user mode (some virtual machines) refuses
+  # its loader with "Exec format error". There every test that needs Wine is disabled, loudly,
+  # instead of failing for a reason that has nothing to do with the code under test.
+  execute_process(COMMAND wine --version RESULT_VARIABLE wine_status
+    OUTPUT_VARIABLE wine_version ERROR_VARIABLE wine_error
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_STRIP_TRAILING_WHITESPACE)
+  if(wine_status EQUAL 0)
+    set(TOOLSET_WINE_RUNS ON CACHE INTERNAL "")
+    message(STATUS "Wine: ${wine_version}")
+  else()
+    set(TOOLSET_WINE_RUNS OFF CACHE INTERNAL "")
+    message(WARNING "Wine cannot run on this machine (${wine_error}): every test that runs a "
+      "Windows program is disabled in this tree. Run them on a machine that executes 32-bit code.")
+  endif()
   add_test(NAME wine_prefix COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix ${TOOLSET_WINEPREFIX})
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wineprefix TIMEOUT 300)
   # The prefix's server stays up for the whole run (see scripts/wine-prefix); this ends it.
   add_test(NAME wine_server_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-server-stop ${TOOLSET_WINEPREFIX})
   set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wineprefix TIMEOUT 60)
+  if(NOT TOOLSET_WINE_RUNS)
+    set_tests_properties(wine_prefix wine_server_stop PROPERTIES DISABLED TRUE)
+  endif()
 else()
   find_package(GTest REQUIRED)
   include(GoogleTest)
@@ -25,6 +42,9 @@ function(toolset_wine_env test)
     set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED wineprefix)
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
       "WINEPREFIX=${TOOLSET_WINEPREFIX}" "WINEARCH=win32" "WINEDEBUG=-all")
+    if(NOT TOOLSET_WINE_RUNS)
+      set_property(TEST ${test} PROPERTY DISABLED TRUE)
+    endif()
   endif()
 endfunction()
 

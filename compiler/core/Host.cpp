@@ -74,6 +74,12 @@ std::optional<std::string> Host::getSourcePath() {
 }
 
 bool Host::inflateFully(std::span<uint8_t> out, std::span<const uint8_t> in) {
+    size_t produced = 0;
+    return inflateRaw(out, in, produced) && produced == out.size();
+}
+
+bool Host::inflateRaw(std::span<uint8_t> out, std::span<const uint8_t> in, size_t& produced) {
+    produced = 0;
     if (in.size() > 0xFFFFFFFFu || out.size() > 0xFFFFFFFFu) return false;
     // zlib refuses null buffers even when they are empty.
     Bytef none = 0;
@@ -84,9 +90,10 @@ bool Host::inflateFully(std::span<uint8_t> out, std::span<const uint8_t> in) {
     zs.avail_out = static_cast<uInt>(out.size());
     if (inflateInit2(&zs, -15) != Z_OK) return false;
     int rc = inflate(&zs, Z_FINISH);
-    bool complete = rc == Z_STREAM_END && zs.total_out == out.size();
+    produced = zs.total_out;
     bool ended = inflateEnd(&zs) == Z_OK;
-    return complete && ended;
+    // Under Z_FINISH zlib answers Z_BUF_ERROR, never Z_OK, when output room or input runs out.
+    return rc == Z_STREAM_END ? ended : rc == Z_OK;
 }
 
 }  // namespace kavo

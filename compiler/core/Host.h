@@ -1,6 +1,7 @@
 // Host: the compiler's host operations (time stamps, source path, raw inflation of archive data).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -26,6 +27,10 @@ class Host {
     // Inflates raw deflate data into the output; true only when the whole stream inflated to
     // exactly the output's length.
     static bool inflateFully(std::span<uint8_t> out, std::span<const uint8_t> in);
+    // The zlib step under inflateFully: one inflate call with Z_FINISH (window bits -15); true
+    // when the stream ended (or zlib answered Z_OK) and zlib's state was released cleanly, also
+    // when the output has room to spare. `produced` receives the number of bytes written.
+    static bool inflateRaw(std::span<uint8_t> out, std::span<const uint8_t> in, size_t& produced);
 
     // A file time (100-ns units since 1601) as a time stamp, rounded up to 2 seconds.
     static int64_t fileTimeToTimeStamp(int64_t fileTime);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "Host.h"
@@ -184,4 +185,23 @@ TEST_F(HostTest, InflateFullyOnlyForTheExactRecordedSize) {
     std::vector<uint8_t> none;
     EXPECT_TRUE(Host::inflateFully(none, rawDeflate({})));
     EXPECT_FALSE(Host::inflateFully(none, {}));
+}
+
+// The zlib step alone: room to spare still ends the stream (true, with the count of bytes
+// written); too little room or a cut stream is Z_BUF_ERROR under Z_FINISH (false).
+TEST_F(HostTest, InflateRawAnswersTheStreamEnd) {
+    std::vector<uint8_t> text;
+    for (int i = 0; i < 3000; i++) text.push_back(static_cast<uint8_t>(i * 7 % 251));
+    auto packed = rawDeflate(text);
+    size_t produced = 99;
+    std::vector<uint8_t> longer(text.size() + 10, 0xEE);
+    EXPECT_TRUE(Host::inflateRaw(longer, packed, produced));
+    EXPECT_EQ(produced, text.size());
+    EXPECT_TRUE(std::equal(text.begin(), text.end(), longer.begin()));
+    EXPECT_EQ(longer.back(), 0xEE);
+    std::vector<uint8_t> shorter(text.size() - 1);
+    EXPECT_FALSE(Host::inflateRaw(shorter, packed, produced));
+    EXPECT_EQ(produced, shorter.size());
+    std::vector<uint8_t> cut(packed.begin(), packed.end() - 3);
+    EXPECT_FALSE(Host::inflateRaw(longer, cut, produced));
 }
