@@ -1,11 +1,12 @@
-// AnalysisFuzz.cpp: libFuzzer target over the analysis passes: arbitrary bytecode, exception
-// tables and constant pools.
+// AnalysisFuzz.cpp: libFuzzer target over the analysis and translation passes: arbitrary
+// bytecode, exception tables and constant pools.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "JCompile.h"
+#include "JitTranslate.h"
 #include "JitFault.h"
 
 namespace {
@@ -46,6 +47,11 @@ const char* MemberSignature(void*, uint8_t, uint32_t i) {
     return (i % 13 == 12) ? nullptr : kSignatures[i % 12];
 }
 
+const uint32_t* Words(void*, uint32_t i) {
+    static const uint32_t kWords[2] = {0x40490FDB, 0x3FF00000};
+    return (i % 5 == 4) ? nullptr : kWords;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -71,14 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     view.signature = "()V";
     view.className = (data[2] & 0x80) ? "java/util/F" : "app/F";
     view.pool = {nullptr,  Tag,     RefClassIndex,  ClassName,
-                 IsLoaded, Resolve, ClearException, MemberSignature};
+                 IsLoaded, Resolve, ClearException, MemberSignature, Words};
 
     jit::JitCompileState st;
     std::memset(static_cast<void*>(&st), 0, sizeof st);
     st.method = &view;
     int answer = 0;
     uint32_t fault = 0;
-    jit::JitRunGuarded(jit::RunAnalysis, &st, &answer, &fault);
+    // The analysis, then the translation of what it accepted.
+    if (jit::JitRunGuarded(jit::RunAnalysis, &st, &answer, &fault) && answer)
+        jit::JitRunGuarded(jit::TranslateCompiledMethod, &st, &answer, &fault);
     if (st.code.start) jit::gJitHost.free(st.code.start);
     if (st.info) jit::gJitHost.free(st.info);
     jit::FreeCompileState(&st);

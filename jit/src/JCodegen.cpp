@@ -1,6 +1,7 @@
 // JCodegen.cpp: IA-32 encoding of the JIT's operands into the compile's code buffer.
 #include "JCodegen.h"
 
+#include "JitFault.h"
 #include "JitPanic.h"
 
 namespace jit {
@@ -82,6 +83,9 @@ void EmitByteRegCheck(int reg, int size) {
 }  // namespace
 
 void EmitByte(JitCompileState* st, uint8_t b) {
+    // The translation checks the write limit per instruction; a step that writes more than the
+    // slack beyond it stops here instead of running past the buffer.
+    if (st->code.end && st->code.cursor >= st->code.end) JitRaiseFault(JIT_RETRY_FAULT);
     *st->code.cursor++ = b;
 }
 
@@ -377,6 +381,10 @@ void EmitFpuStore(JitCompileState* st, const JitOperand& target, bool pop) {
     EmitSegmentPrefix(st, target);
     EmitByte(st, target.size == 8 ? 0xDD : 0xD9);
     EmitModRM(st, target, pop ? 0x18 : 0x10);
+}
+
+void EmitSegmentPrefixFor(JitCompileState* st, const JitOperand& operand) {
+    EmitSegmentPrefix(st, operand);
 }
 
 void EmitFpuArith(JitCompileState* st, FpuOp op, const JitOperand& right) {

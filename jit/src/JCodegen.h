@@ -98,5 +98,7 @@ void EmitShift(JitCompileState* st, ShiftKind kind, int reg, int count);
 void EmitFpuLoad(JitCompileState* st, const JitOperand& source);
 void EmitFpuStore(JitCompileState* st, const JitOperand& target, bool pop);
 void EmitFpuArith(JitCompileState* st, FpuOp op, const JitOperand& right);
+// The fs prefix of an operand of kind 100, nothing for others.
+void EmitSegmentPrefixFor(JitCompileState* st, const JitOperand& operand);
 
 }  // namespace jit

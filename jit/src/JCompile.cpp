@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "JitFault.h"
+#include "JitTranslate.h"
 
 namespace jit {
 
@@ -50,6 +51,7 @@ int InitCompileState(JitCompileState* st, const JitMethodView* method, void* env
     st->code.start = static_cast<uint8_t*>(gJitHost.malloc(size + 320));
     st->code.cursor = st->code.start;
     st->code.limit = st->code.start ? st->code.start + size + 64 : nullptr;
+    st->code.end = st->code.start ? st->code.start + size + 320 : nullptr;
     st->info = static_cast<CompiledCodeInfo*>(gJitHost.malloc(sizeof(CompiledCodeInfo)));
     if (!st->info) {
         st->message = kNotEnoughMemory;
@@ -92,9 +94,11 @@ void FreeCompileState(JitCompileState* st) {
     st->localKinds = st->localWeights = nullptr;
     if (st->markStack) gJitHost.free(st->markStack);
     st->markStack = nullptr;
-    if (st->stackModel) gJitHost.free(st->stackModel);
-    if (st->stackModel2) gJitHost.free(st->stackModel2);
-    st->stackModel = st->stackModel2 = nullptr;
+    if (st->pushMap) gJitHost.free(st->pushMap);
+    st->pushMap = nullptr;
+    if (st->switchCases) gJitHost.free(st->switchCases);
+    st->switchCases = nullptr;
+    FreeAllModels(st);
 }
 
 int CompileMethod(const JitMethodView* method, uint8_t** codeOut, CompiledCodeInfo** infoOut,
@@ -112,7 +116,8 @@ int CompileMethod(const JitMethodView* method, uint8_t** codeOut, CompiledCodeIn
         if (JitRunGuarded(RunPipeline, &st, &passed, &fault)) {
             if (passed) {
                 st.info->codeStart = reinterpret_cast<uintptr_t>(st.code.start);
-                st.info->codeEnd = reinterpret_cast<uintptr_t>(st.code.cursor);
+                st.info->codeEnd =
+                    reinterpret_cast<uintptr_t>(st.codeEnd ? st.codeEnd : st.code.cursor);
                 size_t used = static_cast<size_t>(st.code.cursor - st.code.start);
                 void* trimmed = gJitHost.realloc(st.code.start, used);
                 if (trimmed != st.code.start) {
@@ -120,6 +125,10 @@ int CompileMethod(const JitMethodView* method, uint8_t** codeOut, CompiledCodeIn
                     st.code.start = static_cast<uint8_t*>(trimmed);
                 }
             }
+        } else if (fault == JIT_RETRY_FAULT) {
+            st.message = kTryAgain;
+        } else if (fault == JIT_MESSAGE_FAULT && st.message) {
+            // the message stays
         } else if (fault == JIT_STACK_HEIGHT_FAULT) {
             st.message = "Stack height cannot be determined statically";
             PrintRecompileNotice(method, st.message);

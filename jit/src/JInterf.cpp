@@ -11,6 +11,7 @@
 #include "JCompile.h"
 #include "JitFault.h"
 #include "JitPanic.h"
+#include "JitTranslate.h"
 
 namespace jit {
 
@@ -23,7 +24,6 @@ VmClassHandle* savedCloneableClass;
 
 namespace {
 
-constexpr uint32_t JAVA_EXCEPTION_CODE = 0xCAFEDEAD;
 
 template <typename F>
 F Fn(int entry) {
@@ -190,14 +190,29 @@ const char* PoolMemberSignature(void* ctx, uint8_t, uint32_t index) {
     return sig;
 }
 
+// The value words of a constant; strings and classes once resolved (the word then holds the
+// handle).
+const uint32_t* PoolWords(void* ctx, uint32_t index) {
+    uint8_t tag = PoolTag(ctx, index);
+    uint8_t kind = tag & 0x7F;
+    bool plain = kind == VM_CONSTANT_INTEGER || kind == VM_CONSTANT_FLOAT ||
+                 kind == VM_CONSTANT_LONG || kind == VM_CONSTANT_DOUBLE;
+    bool handle = (kind == VM_CONSTANT_STRING || kind == VM_CONSTANT_CLASS) &&
+                  (tag & VM_CONSTANT_RESOLVED);
+    if (!plain && !handle) return nullptr;
+    return &Ctx(ctx)->rec->constantPool[index];
+}
+
 // Compiles a method: its view for the core, the catch ranges copied out of its table.
 int CompileVmMethod(VmMethodRecord* m, VmThreadEnv* env, uint8_t** code, CompiledCodeInfo** info,
-                    const char** message) {
+                    const char** message, JitCatchRange** handlers) {
+    *handlers = nullptr;
     VmClassRecord* rec = Record(m->clazz);
     PoolContext pool = {m->clazz, rec, env};
     JitCatchRange* catches = nullptr;
     if (m->catchCount) {
-        catches = static_cast<JitCatchRange*>(VmMalloc(m->catchCount * sizeof(JitCatchRange)));
+        catches = static_cast<JitCatchRange*>(
+            VmMalloc(m->catchCount * (sizeof(JitCatchRange) + sizeof(uint32_t))));
         if (!catches) {
             *message = "Not enough memory";
             return 0;
@@ -213,6 +228,8 @@ int CompileVmMethod(VmMethodRecord* m, VmThreadEnv* env, uint8_t** code, Compile
     view.codeLength = m->codeLength;
     view.catches = catches;
     view.catchCount = m->catchCount;
+    view.handlerOffsets = catches ? reinterpret_cast<uint32_t*>(catches + m->catchCount) : nullptr;
+    view.classHandle = m->clazz;
     view.access = m->access;
     view.argWords = m->argWords;
     view.maxStack = m->maxStack;
@@ -222,8 +239,13 @@ int CompileVmMethod(VmMethodRecord* m, VmThreadEnv* env, uint8_t** code, Compile
     view.className = rec->name;
     view.sourceFile = rec->sourceFile ? rec->sourceFile : "";
     view.pool = {&pool,        PoolTag,     PoolRefClassIndex,  PoolClassName,
-                 PoolIsLoaded, PoolResolve, PoolClearException, PoolMemberSignature};
+                 PoolIsLoaded, PoolResolve, PoolClearException, PoolMemberSignature,
+                 PoolWords};
     int ok = CompileMethod(&view, code, info, message, env);
+    if (ok && catches) {
+        *handlers = catches;  // the offsets, installed with the code
+        return ok;
+    }
     if (catches) VmFree(catches);
     return ok;
 }
@@ -378,6 +400,8 @@ VmFrame* CallerFrameHook(VmFrame* frame, VmFrame* view) {
 
 void StartCompiler() {
     BuildRegisterMaskTables();
+    InitSupportRoutines();
+    gJitTranslate = TranslateCompiledMethod;
     size_t size = Fn<size_t (*)()>(VM_LINK_SYS_MONITOR_SIZE)();
     invokerLock = VmMalloc(size);
     std::memset(invokerLock, 0, size);
@@ -394,6 +418,22 @@ void StartCompiler() {
 
 int compilerEnabled;
 CodeRangeTable gCodeRanges;
+
+void* LinkEntry(int entry) {
+    return gLink[entry];
+}
+
+VmThreadEnv* CurrentJavaEnv() {
+    return CurrentEnv();
+}
+
+VmMethodRecord* LookupCompiledMethod(uintptr_t pc) {
+    return static_cast<VmMethodRecord*>(LookupCodeRangeLocked(pc));
+}
+
+VmClassHandle* SavedObjectClass() {
+    return savedObjectClass;
+}
 
 void* LookupCodeRangeLocked(uintptr_t pc) {
     InvokerLockGuard lock;
@@ -412,6 +452,7 @@ uint32_t ReturnTypeCode(const char* signature) {
 }
 
 VmClassHandle* FindLoadedClass(const char* name) {
+    ClassTableGuard tableLock;  // the VM may grow the table while loading on another thread
     const char* slash = std::strrchr(name, '/');
     size_t at = slash ? static_cast<size_t>(slash - name) + 1 : 0;
     size_t length = std::strlen(name);
@@ -455,9 +496,23 @@ int ResetMethod(VmMethodRecord* m, int flag) {
 }
 
 const char* InstallCompiledCode(VmMethodRecord* m, void* code, CompiledCodeInfo* info) {
+    return InstallCompiledMethod(m, code, info, nullptr);
+}
+
+const char* InstallCompiledMethod(VmMethodRecord* m, void* code, CompiledCodeInfo* info,
+                                  const uint32_t* handlerOffsets) {
     InvokerLockGuard lock;
+    if ((m->access & VM_ACC_COMPILED) && m->codeInfo) {
+        // Another thread compiled and installed the method first: its code stays.
+        VmFree(code);
+        VmFree(info);
+        return nullptr;
+    }
     const char* message = AddCodeRange(&gCodeRanges, m, info);
     if (!message) {
+        if (handlerOffsets)
+            for (uint32_t i = 0; i < m->catchCount; ++i)
+                m->catchTable[i].compiledHandler = handlerOffsets[i];
         m->invoker = CompiledMethodInvoker;
         m->compiledCode = code;
         m->codeInfo = info;
@@ -490,19 +545,23 @@ extern "C" int CompileOnFirstCallInvoker(VmObjectHandle* obj, VmMethodRecord* m,
     uint8_t* code = nullptr;
     CompiledCodeInfo* info = nullptr;
     const char* message = nullptr;
-    int compiled = CompileVmMethod(m, env, &code, &info, &message);
+    JitCatchRange* handlers = nullptr;
+    int compiled = CompileVmMethod(m, env, &code, &info, &message, &handlers);
     frame->operandTop = top;
 
     if (compiled) {
         uint32_t n = compileCountWindow.counter++;
+        const uint32_t* offsets =
+            handlers ? reinterpret_cast<const uint32_t*>(handlers + m->catchCount) : nullptr;
         if (!WindowInstalls(n)) {
             ResetMethod(m, 0);
-        } else if ((message = InstallCompiledCode(m, code, info)) != nullptr) {
+        } else if ((message = InstallCompiledMethod(m, code, info, offsets)) != nullptr) {
             ResetMethod(m, 0);
         }
     } else {
         ResetMethod(m, 0);
     }
+    if (handlers) VmFree(handlers);
     if (message) {
         std::fprintf(stderr, "\nJIT compiler: %s \n    method %s%s of class %s\n", message, m->name,
                      m->signature, Record(m->clazz)->name);
@@ -551,14 +610,18 @@ extern "C" int CompiledMethodInvoker(VmObjectHandle*, VmMethodRecord* m, int wor
 
 // Catches a Java exception leaving compiled code and hands it to the virtual machine.
 extern "C" EXCEPTION_DISPOSITION __cdecl InvokerFrameHandler(EXCEPTION_RECORD* record,
-                                                             void* registration, CONTEXT*, void*) {
+                                                             void* registration, CONTEXT* context,
+                                                             void*) {
     if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
         return ExceptionContinueSearch;
-    // Hardware faults become Java exceptions in the frames of compiled methods, which have their
-    // own handlers; what reaches the invoker is a thrown Java exception or not ours at all.
-    if (record->ExceptionCode != JAVA_EXCEPTION_CODE || record->NumberParameters < 1)
-        return ExceptionContinueSearch;
-    auto* object = reinterpret_cast<VmObjectHandle*>(record->ExceptionInformation[0]);
+    // Every other code becomes a Java exception too (a fault the mapping repairs continues).
+    VmObjectHandle* object;
+    if (record->ExceptionCode == JAVA_EXCEPTION_CODE && record->NumberParameters >= 1) {
+        object = reinterpret_cast<VmObjectHandle*>(record->ExceptionInformation[0]);
+    } else {
+        object = MapFaultToJavaException(record->ExceptionCode, context);
+        if (!object) return ExceptionContinueExecution;
+    }
     auto* method = *reinterpret_cast<VmMethodRecord**>(static_cast<uint8_t*>(registration) - 4);
     VmThreadEnv* env = CurrentEnv();
     JitUnwindTo(registration, record);

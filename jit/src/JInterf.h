@@ -3,6 +3,7 @@
 #pragma once
 
 #include <javavm/VmRecords.h>
+#include <windows.h>
 
 #include <cstdint>
 
@@ -43,8 +44,37 @@ int SetJitInvokers(VmMethodRecord* method);
 int ResetMethodUnlocked(VmMethodRecord* method, int flag);
 int ResetMethod(VmMethodRecord* method, int flag);
 const char* InstallCompiledCode(VmMethodRecord* method, void* code, CompiledCodeInfo* info);
+// Installs under the invoker lock with the catch entries' compiled handler offsets; when another
+// thread installed the method first, its code stays and this code and info are freed.
+const char* InstallCompiledMethod(VmMethodRecord* method, void* code, CompiledCodeInfo* info,
+                                  const uint32_t* handlerOffsets);
 VmClassHandle* FindLoadedClass(const char* name);
 uint32_t ReturnTypeCode(const char* signature);
+
+// The link vector as copied at start-up, and the services the run-time support uses.
+void* LinkEntry(int entry);
+template <typename F>
+F LinkFunction(int entry) {
+    return reinterpret_cast<F>(LinkEntry(entry));
+}
+VmThreadEnv* CurrentJavaEnv();
+// Finds the method whose code holds pc, under the invoker lock; null when none.
+VmMethodRecord* LookupCompiledMethod(uintptr_t pc);
+// java/lang/Object as saved at the last compile.
+VmClassHandle* SavedObjectClass();
+
+// Java exceptions in compiled frames.
+constexpr uint32_t JAVA_EXCEPTION_CODE = 0xCAFEDEAD;
+[[noreturn]] void ThrowPendingException(VmThreadEnv* env);
+VmObjectHandle* NewExceptionObject(const char* className);
+[[noreturn]] void ThrowFromCompiledCode(VmThreadEnv* env, const char* className,
+                                        const char* message, void* pcLocation, int words);
+VmFrame* PushCompiledFrame(void* pcLocation, VmMethodRecord* method, int words, VmThreadEnv* env);
+VmObjectHandle* MapFaultToJavaException(uint32_t code, CONTEXT* context);
+uintptr_t FindCompiledHandler(int32_t pc, VmMethodRecord* method, VmObjectHandle* object);
+void UnwindMonitorExit(VmMethodRecord* method, VmObjectHandle* receiver);
+// Fills the support-routine table the generators call through.
+void InitSupportRoutines();
 
 }  // namespace jit
 
@@ -66,4 +96,9 @@ extern void* gCompiledCallReturnPoint;
 void CompiledCallReturnPoint();
 // Continues at CompiledCallReturnPoint in the frame of the registration after an exception.
 void __cdecl InvokerResume(void* registration, int pushZero) __attribute__((noreturn));
+EXCEPTION_DISPOSITION __cdecl CompiledFrameHandler(EXCEPTION_RECORD* record, void* registration,
+                                                   CONTEXT* context, void* dispatcher);
+// Continues a compiled method at a handler: esp, eax = the exception object, jump.
+void __cdecl HandlerContinuation(void* stack, void* object, uintptr_t handler)
+    __attribute__((noreturn));
 }

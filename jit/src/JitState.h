@@ -10,6 +10,10 @@ namespace jit {
 constexpr uint32_t JIT_STACK_HEIGHT_FAULT = 0xCAFEBAD0;
 constexpr uint32_t JIT_BAD_BYTECODE_FAULT = 0xCAFEBAD1;
 constexpr uint32_t JIT_INTERNAL_FAULT = 0xCAFEBAD2;
+// Raised when the code buffer is full; the driver retries with a larger buffer ("try again").
+constexpr uint32_t JIT_RETRY_FAULT = 0xCAFEBAD3;
+// Ends a compile with the message stored before the raise, without a notice.
+constexpr uint32_t JIT_MESSAGE_FAULT = 0xCAFEBAD4;
 
 // Memory and panic services of the virtual machine; the VM interface fills them at start-up,
 // elsewhere they default to the C library.
@@ -55,6 +59,9 @@ struct JitConstantAccess {
     // The descriptor of the member an instruction names: for the standard forms the member
     // reference at index (resolved or not), for the quick forms whatever their operand names.
     const char* (*memberSignature)(void* ctx, uint8_t opcode, uint32_t index);
+    // The value words of an integer, float, long, double or resolved string or class entry (two
+    // consecutive words for long and double); compiled code may address them.
+    const uint32_t* (*words)(void* ctx, uint32_t index);
 };
 
 // One exception-table entry as the analysis reads it.
@@ -81,6 +88,8 @@ struct JitMethodView {
     const char* className;
     const char* sourceFile;
     JitConstantAccess pool;
+    void* classHandle;         // the class object (the monitor of a static synchronized method)
+    uint32_t* handlerOffsets;  // per catch entry: the compiled handler's offset from the code start
 };
 
 // Per-offset map flags.
@@ -134,7 +143,7 @@ struct CompiledCodeInfo {
     int32_t localSize;
     int32_t scratchSize;
     int32_t handlerOffset;
-    int32_t reserved1;
+    int32_t pushMapCount;  // pairs (code offset, bytes pushed) that follow the code at codeEnd
     int32_t reserved2;
 };
 
@@ -142,6 +151,7 @@ struct JitCodeBuffer {
     uint8_t* start;
     uint8_t* cursor;
     uint8_t* limit;
+    uint8_t* end;  // the buffer's end; null when unchecked
 };
 
 constexpr uint32_t kInlineMapEntries = 49;
@@ -172,6 +182,21 @@ struct JitCompileState {
     void* freeModels;
     void* markStack;  // work stack of the block marking
     uint32_t markCapacity;
+    // Translation.
+    JitBlock* block;         // the block being translated
+    uint32_t pc;             // the instruction being translated
+    uint32_t nextPc;         // the instruction after it
+    uint8_t* fixedMark;      // code at or after this address is the target of a jump or entry
+    uint8_t* removableJump;  // the displacement of the last jmp that may be dropped, or null
+    int32_t frameRecord;     // 1 when the method pushes a frame record
+    int32_t monitorHome;     // a synchronized instance method: local 0 copied out of its word
+    // Where the bytes pushed below the base change: pairs of (code offset, pushed bytes from that
+    // offset on), written after the code so that a fault can find the frame of its method.
+    uint32_t* pushMap;
+    uint32_t pushMapCount;
+    uint32_t pushMapCapacity;
+    uint8_t* codeEnd;        // the end of the instructions when data follows them
+    void* switchCases;       // the cases of the switch being written (freed with the state)
     JitMapEntry inlineMap[kInlineMapEntries];
     int32_t inlineKinds[kInlineLocals];
     int32_t inlineWeights[kInlineLocals];

@@ -146,7 +146,7 @@ TEST(Compile, RetriesWithALargerBufferAndKeepsTheFactor) {
     ASSERT_NE(r.info, nullptr);
     EXPECT_EQ(r.info->codeStart, reinterpret_cast<uintptr_t>(r.code));
     EXPECT_EQ(r.info->codeEnd - r.info->codeStart, 10u);
-    EXPECT_EQ(r.info->reserved1, 0);
+    EXPECT_EQ(r.info->pushMapCount, 0);
     EXPECT_EQ(r.info->reserved2, 0);
     jit::gJitHost.free(r.code);
     jit::gJitHost.free(r.info);

@@ -200,7 +200,12 @@ const char kEndMarker[] = "0xF4,0xF4,0xF4,0xF4,0xF4,0xF4";
 
 // Assembles Intel-syntax lines and answers the bytes of .text; empty with ok false on failure.
 std::vector<uint8_t> Assemble(const std::string& lines, bool* ok) {
-    std::string dir = testing::TempDir();
+    // A folder of this run's own: other test runs on the machine assemble at the same time.
+    static const std::string dir = [] {
+        std::string pattern = testing::TempDir() + "/jit_encXXXXXX";
+        char* made = mkdtemp(pattern.data());
+        return std::string(made ? made : testing::TempDir().c_str());
+    }();
     std::string src = dir + "/jit_enc.s", obj = dir + "/jit_enc.o", bin = dir + "/jit_enc.bin";
     {
         std::ofstream out(src);

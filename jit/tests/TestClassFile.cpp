@@ -223,11 +223,37 @@ const char* MemberSignature(void* ctx, uint8_t, uint32_t i) {
     return d ? d->text.c_str() : nullptr;
 }
 
+// Value words in the virtual machine's order: a long or double low word first; strings and
+// classes get a stand-in handle.
+const uint32_t* Words(void* ctx, uint32_t i) {
+    TestPool* p = P(ctx);
+    const PoolEntry* e = Entry(p, i);
+    if (!e) return nullptr;
+    std::array<uint32_t, 2>& w = p->values[i];
+    switch (e->tag) {
+        case jit::CP_INTEGER:
+        case jit::CP_FLOAT:
+            w = {e->a, 0};
+            break;
+        case jit::CP_LONG:
+        case jit::CP_DOUBLE:
+            w = {e->b, e->a};
+            break;
+        case jit::CP_STRING:
+        case jit::CP_CLASS:
+            w = {0x50000000u + i, 0};
+            break;
+        default:
+            return nullptr;
+    }
+    return w.data();
+}
+
 }  // namespace
 
 jit::JitConstantAccess TestPool::Access() {
     return {this,     Tag,     RefClassIndex,  ClassName,
-            IsLoaded, Resolve, ClearException, MemberSignature};
+            IsLoaded, Resolve, ClearException, MemberSignature, Words};
 }
 
 uint32_t ArgumentWords(const std::string& d) {

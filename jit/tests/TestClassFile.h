@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +54,7 @@ struct TestPool {
     std::set<std::string> loaded;
     std::vector<uint32_t> resolveCalls;
     int pending = 0;  // exceptions left pending by failed resolutions
+    std::map<uint32_t, std::array<uint32_t, 2>> values;  // value words handed out by words()
     jit::JitConstantAccess Access();
 };
 

@@ -27,8 +27,9 @@ FILE* OpenRecord() {
 
 void AfterCompile(VmMethodRecord* method, const char* message, int*) {
     if (FILE* f = OpenRecord()) {
-        std::fprintf(f, "after-compile %s%s: %s\n", method->name, method->signature,
-                     message ? message : "installed");
+        std::fprintf(f, "after-compile %s.%s%s: %s\n",
+                     static_cast<VmClassRecord*>(method->clazz->data)->name, method->name,
+                     method->signature, message ? message : "installed");
         std::fclose(f);
     }
 }

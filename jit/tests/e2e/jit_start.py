@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs a program in the stand-in VM with velojit_g loaded and checks the JIT's start-up: the
 banner, the control library found only in the JIT's own folder (or named by JAVA_CONTROL as a
-plain file name), the block it receives, the failure lines of methods that are not compiled.
+plain file name), the block it receives, the failure lines of methods that are not compiled, and
+big(I)I compiled and installed (its division by zero caught inside the compiled method).
 
 usage: jit_start.py <javac> <java> <wine-run> <e2e dir> <core classes> <work dir> <Hello.java>
 """
@@ -68,15 +69,17 @@ def main():
             problems.append(f"output {out!r}")
         if not err.startswith(BANNER):
             problems.append("no banner first on stderr")
-        if "\nJIT compiler: Translation to machine code not available \n    method big(I)I of class Hello\n" not in err:
-            problems.append("no failure line for big(I)I")
+        if "method big(I)I of class Hello" in err:
+            problems.append("big(I)I not compiled")
+        if "\nJIT compiler: Translation to machine code not available \n    method main([Ljava/lang/String;)V of class Hello\n" not in err:
+            problems.append("no failure line for main")
         if "method main(" in err and "<clinit>" in err:
             problems.append("class initialiser compiled")
         if loaded:
             if not text.startswith(BLOCK):
                 problems.append(f"record {text!r}")
-            if "after-compile big(I)I: Translation to machine code not available\n" not in text:
-                problems.append("after-compile hook not called")
+            if "after-compile Hello.big(I)I: installed\n" not in text:
+                problems.append("after-compile hook not called for big(I)I, or it was not installed")
         elif text:
             problems.append(f"control library loaded: {text!r}")
         print(("FAIL " if problems else "ok   ") + what + ("" if not problems else ": " + "; ".join(problems)))

@@ -105,7 +105,10 @@ struct FakeClass {
             m.access = access;
             m.invoker = (access & VM_ACC_NATIVE) ? NativeInvoker : Interpreted;
             if (length) {
-                code[i].assign(length - 1, 0x00);  // nop ... return
+                // breakpoint, nop ... return: the compile ends at once, so the invoker paths
+                // run without compiled code.
+                code[i].assign(length - 1, 0x00);
+                code[i][0] = 0xCA;
                 code[i].push_back(0xB1);
                 m.code = Malloc(length);
                 std::memcpy(m.code, code[i].data(), length);
@@ -229,8 +232,8 @@ TEST(Start, VersionWordAndStartUp) {
     EXPECT_EQ(app.M("nat")->returnTypeCode, uint32_t('I') << 24);
     EXPECT_EQ(util.M("get")->returnTypeCode, uint32_t('L') << 24);
 
-    // First calls: small methods and class initialisers run interpreted; others compile (and
-    // until translation exists, fail, print the failure and run interpreted from then on).
+    // First calls: small methods and class initialisers run interpreted; others compile (and,
+    // with a breakpoint in their code, fail, print the failure and run interpreted from then on).
     frame.operandTop = stackWords;
     env.currentFrame = &frame;
     struct Call {
@@ -245,7 +248,7 @@ TEST(Start, VersionWordAndStartUp) {
         EXPECT_EQ(m->invoker(nullptr, m, 0, &env), 1);
         std::string err = testing::internal::GetCapturedStderr();
         std::string line =
-            std::string("\nJIT compiler: Translation to machine code not available \n    method ") +
+            std::string("\nJIT compiler: Breakpoint found in code \n    method ") +
             c.method + m->signature + " of class app/Main\n";
         EXPECT_EQ(err, c.compileLine ? line : "") << c.method;
         EXPECT_EQ(interpreted, std::vector<std::string>{c.method});

@@ -2,7 +2,10 @@
 // calls from C code and from compiled code into the interpreter; Java stack chunks.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <cstring>
 
 #include "Vm.h"
@@ -198,9 +201,11 @@ void PopFrame(Env* env) {
 }
 
 int InterpretedInvoker(Handle*, Method* m, int, Env* env) {
+    CountInterpretedCall(m);
     return interpret(m, env);
 }
 int InterpretedSyncInvoker(Handle*, Method* m, int, Env* env) {
+    CountInterpretedCall(m);
     return synchronizedCall(m, env, interpret);
 }
 int StubNativeInvoker(Handle*, Method* m, int, Env* env) {
@@ -299,6 +304,54 @@ Method* InterfaceTarget(Env* env, Handle* receiver, Method* m) {
                       ExternalName(rec(m->clazz)->name);
     SignalException(env, "java/lang/IncompatibleClassChangeError", msg.c_str());
     return nullptr;
+}
+
+namespace {
+
+struct InterpretedCounts {
+    CRITICAL_SECTION lock;
+    std::map<Method*, uint32_t> calls;
+    std::string path;
+    bool on = false;
+    InterpretedCounts() {
+        InitializeCriticalSection(&lock);
+        char buffer[MAX_PATH];
+        DWORD n = GetEnvironmentVariableA("JAVAVM_INTERPRETED_LIST", buffer, sizeof buffer);
+        if (n > 0 && n < sizeof buffer) {
+            path.assign(buffer, n);
+            on = true;
+        }
+    }
+};
+
+InterpretedCounts& Counts() {
+    static InterpretedCounts counts;
+    return counts;
+}
+
+}  // namespace
+
+void CountInterpretedCall(Method* m) {
+    InterpretedCounts& c = Counts();
+    if (!c.on) return;
+    EnterCriticalSection(&c.lock);
+    ++c.calls[m];
+    LeaveCriticalSection(&c.lock);
+}
+
+void WriteInterpretedCounts() {
+    InterpretedCounts& c = Counts();
+    if (!c.on) return;
+    FILE* f = std::fopen(c.path.c_str(), "w");
+    if (!f) return;
+    EnterCriticalSection(&c.lock);
+    for (const auto& [m, n] : c.calls) {
+        if (n < 2 || std::strcmp(m->name, "<clinit>") == 0) continue;
+        std::fprintf(f, "%s.%s%s %u\n", static_cast<VmClassRecord*>(m->clazz->data)->name,
+                     m->name, m->signature, n);
+    }
+    LeaveCriticalSection(&c.lock);
+    std::fclose(f);
 }
 
 }  // namespace vm

@@ -107,6 +107,7 @@ void reportUncaught(Env* env, const char* threadName) {
 }
 
 DWORD WINAPI mainThread(void* arg) {
+    SetJavaControlWord();
     auto* launch = static_cast<Launch*>(arg);
     SetCurrentStackReserve(gOptions.nativeStackBytes);
     Env* env = AttachThread(nullptr);
@@ -221,12 +222,14 @@ int JavaMain(int argc, char** argv) {
     WaitForSingleObject(t, INFINITE);
     CloseHandle(t);
     WaitForNonDaemonThreads();
+    WriteInterpretedCounts();
     return launch.exitCode;
 }
 
 }  // namespace vm
 
 extern "C" __declspec(dllexport) int java_main(int argc, char** argv) {
+    vm::SetJavaControlWord();
     return vm::JavaMain(argc, argv);
 }
 

@@ -40,8 +40,18 @@ void setStackLimit(uint32_t reserve) {
     TlsSetValue(stackLimitSlot, reinterpret_cast<void*>(limit));
 }
 
+}  // namespace
+
+void SetJavaControlWord() {
+    uint16_t word = 0x127F;
+    asm volatile("fldcw %0" : : "m"(word));
+}
+
+namespace {
+
 DWORD WINAPI threadMain(void* arg) {
     auto* thread = static_cast<Handle*>(arg);
+    SetJavaControlWord();
     setStackLimit(gOptions.nativeStackBytes);
     Env* env = AttachThread(thread);
     Method* run = FindMethod(ClassOf(thread), "run", "()V");

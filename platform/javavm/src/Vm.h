@@ -89,6 +89,14 @@ Method* FindMethod(ClassH* cls, const char* name, const char* sig);  // class an
 Method* FindMethodInInterfaces(ClassH* cls, const char* name, const char* sig);
 Field* FindField(ClassH* cls, const char* name, const char* sig);
 void LockClassTable();
+// Loads the x87 control word of compiled code (0x127F: 53-bit precision, all exceptions masked)
+// on the calling thread; every Java thread runs with it.
+void SetJavaControlWord();
+// With JAVAVM_INTERPRETED_LIST naming a file: counts the calls of each method through the
+// interpreter's invokers, and at exit lists there every method other than a class initialiser
+// that ran interpreted more than once ("<class>.<name><signature> <count>" per line).
+void CountInterpretedCall(Method* m);
+void WriteInterpretedCounts();
 void UnlockClassTable();
 extern ClassH** gClassTable;
 extern uint32_t gClassCount;

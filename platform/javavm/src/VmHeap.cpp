@@ -26,7 +26,14 @@ void* vmCalloc(size_t count, size_t size) {
 }
 void* vmRealloc(void* p, size_t size) {
     if (!p) return vmMalloc(size);
-    return HeapReAlloc(heap(), 0, p, size ? size : 1);
+    if (size == 0) size = 1;
+    // A block that shrinks stays where it is: compiled code refers to its own addresses.
+    SIZE_T old = HeapSize(heap(), 0, p);
+    if (old != static_cast<SIZE_T>(-1) && size <= old) {
+        HeapReAlloc(heap(), HEAP_REALLOC_IN_PLACE_ONLY, p, size);  // kept whole when it fails
+        return p;
+    }
+    return HeapReAlloc(heap(), 0, p, size);
 }
 void vmFree(void* p) {
     if (p) HeapFree(heap(), 0, p);

@@ -1,0 +1,16 @@
+// JCompSupTable.cpp: the table of support-routine addresses the generators call; stand-in
+// addresses until the Win32 library fills in its routines.
+#include "JCompSup.h"
+
+namespace jit {
+
+// Each stand-in is its own recognisable address, 0x7F000000 + 16 × its position.
+JitSupportRoutines gJitSupport = {
+    0x7F000000, 0x7F000010, 0x7F000020, 0x7F000030, 0x7F000040, 0x7F000050, 0x7F000060,
+    0x7F000070, 0x7F000080, 0x7F000090, 0x7F0000A0, 0x7F0000B0, 0x7F0000C0, 0x7F0000D0,
+    0x7F0000E0, 0x7F0000F0, 0x7F000100, 0x7F000110, 0x7F000120, 0x7F000130, 0x7F000140,
+    0x7F000150, 0x7F000160, 0x7F000170, 0x7F000180, 0x7F000190, 0x7F0001A0, 0x7F0001B0,
+    0x7F0001C0, 0x7F0001D0,
+};
+
+}  // namespace jit
