@@ -276,6 +276,11 @@ void BinaryOpNode::genStringValue(Type* type) {
     Symbol* method = NameResolver::resolveInternalMethod(string, valueOfName, argType);
     if (method->kind < 256 && method->type->tag == kMethod) {
         GenOperand::makeMemberOperand(nullptr, method)->invoke();
+        // An object's toString may answer null: converting that result once more makes it
+        // "null" (a String or the null type never gives null here).
+        if (CodeGenState::typecode(type) == 4 && type->typeSymbol != string &&
+            type->tag != TypeTags::kNull)
+            GenOperand::makeMemberOperand(nullptr, method)->invoke();
     }
 }
 

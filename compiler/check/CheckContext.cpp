@@ -24,6 +24,7 @@ void CheckContext::init(TreeNode* unitTree, Symbol* scopeOwner) {
     isStatic = false;
     inCtorCall = false;
     siteExempt = false;
+    anonymousSuper = false;
 }
 
 void CheckContext::derive(CheckContext* outerEnv, TreeNode* newTree) {

@@ -30,6 +30,9 @@ class CheckContext {
     bool isStatic = false;       // the code is in a static context
     bool inCtorCall = false;     // attributing the arguments of this(...) or super(...)
     bool siteExempt = false;     // the protected-access site test is waived
+    // Choosing an anonymous class's superclass constructor: the anonymous class (a subclass)
+    // makes the call, so the superclass's protected constructors are accessible.
+    bool anonymousSuper = false;
 
     // The unit's environment: tree and unit are the given compilation unit, a new scope
     // without outer scope owned by scopeOwner, everything else empty.

@@ -31,6 +31,8 @@
 namespace kavo {
 
 std::unordered_map<Symbol*, ClassDeclNode*> ClassDeclNode::uncompleted;
+std::vector<ClassSymbol*> ClassDeclNode::linkedEarly;
+int ClassDeclNode::membersCompleting = 0;
 
 namespace {
 
@@ -104,12 +106,25 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
     Symbol* owner = outerEnv->scope && outerEnv->scope->owner ? outerEnv->scope->owner : package;
 
     Name* flat;
+    CompilationUnitNode* unit = outerEnv->unit;
     if (owner->kind == SymbolKinds::kMethod) {
-        flat = outerEnv->unit->localClassName(
+        flat = unit->localClassName(
             name, static_cast<ClassSymbol*>(owner->owner->enclosingClassOrPackage()));
     } else {
         flat = ClassNaming::flatName(name, owner->enclosingClassOrPackage());
+        // A member class of an anonymous class whose flat name a local class of the unit has
+        // already taken goes on under a numbered name as a local class would (unless that
+        // local class encloses it: a class named like an enclosing class gets 451 below).
+        auto taken = unit->nestedFlatNames.find(flat);
+        if (taken != unit->nestedFlatNames.end() && taken->second != this &&
+            owner->kind == SymbolKinds::kClass) {
+            auto* other = static_cast<const ClassDeclNode*>(taken->second);
+            if (other->sym && other->sym->owner &&
+                other->sym->owner->kind == SymbolKinds::kMethod && !enclosedBy(owner, other->sym))
+                flat = unit->localClassName(name, static_cast<ClassSymbol*>(owner));
+        }
     }
+    if (!isPackage(owner)) unit->claimNestedName(flat, this);
     ClassSymbol* c = ClassSymbol::newClassSymbol(0, CompilerUtil::afterLastDot(flat), package);
     c->owner = owner;
 
@@ -118,6 +133,8 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
                                                           : 0x611;
     int flags = NameResolver::checkFlags(position, mods, mask, true);
     if (outerEnv->isStatic) flags |= SymbolFlags::kStatic;
+    // A member interface is implicitly static: it has no enclosing instance.
+    if ((flags & SymbolFlags::kInterface) && !isPackage(owner)) flags |= SymbolFlags::kStatic;
 
     Name* fullName = c->fullName();
     // A second declaration of a class (reported below) must not take over the first one's
@@ -244,6 +261,7 @@ void ClassDeclNode::complete(CheckContext* outerEnv) {
         }
         if (!supertypesSet) c->interfaces = std::move(interfaces);
         NameResolver::checkInheritanceCycle(position, c);
+        if (membersCompleting > 0 && c->superclass) linkedEarly.push_back(c);
     } catch (...) {
         uncompleted.erase(c);
         throw;
@@ -254,11 +272,25 @@ void ClassDeclNode::complete(CheckContext* outerEnv) {
     if (hasErroneousSupertype()) return;
     const bool inner = !isPackage(c->owner) && !(c->flags & SymbolFlags::kInterface) &&
                        !(mods & SymbolFlags::kStatic);
-    for (TreeNode* member : body->stats) {
-        member->complete(env);
-        if (inner && DeclNode::isDeclTag(member->tag) &&
-            (static_cast<DeclNode*>(member)->mods & SymbolFlags::kStatic))
-            Diagnostics::error(member->position, MessageCatalog::m476);
+    {
+        struct MembersGuard {
+            MembersGuard() { ++membersCompleting; }
+            ~MembersGuard() {
+                if (--membersCompleting == 0) linkedEarly.clear();
+            }
+        } guard;
+        for (TreeNode* member : body->stats) {
+            member->complete(env);
+            if (inner && DeclNode::isDeclTag(member->tag) &&
+                (static_cast<DeclNode*>(member)->mods & SymbolFlags::kStatic))
+                Diagnostics::error(member->position, MessageCatalog::m476);
+        }
+        // Superclasses first: a subclass links behind its superclass's chains as they are now.
+        for (ClassSymbol* early : linkedEarly) {
+            ClassSymbol* s = early->superclass;
+            if (early->members && s && s->members && early->members->next == s->members)
+                early->members->relink(s->members);
+        }
     }
     if ((c->flags & SymbolFlags::kAbstract) && !(c->flags & SymbolFlags::kInterface))
         addMissingInterfaceMethods(c, c);
@@ -305,7 +337,9 @@ void ClassDeclNode::completeIfPending(Symbol* c) {
     } else if (isPackage(owner)) {
         auto* cs = static_cast<ClassSymbol*>(c);
         auto unit = CompilationUnitNode::pendingUnits.find(cs->sourcePath);
-        if (unit != CompilationUnitNode::pendingUnits.end()) unit->second->enterMembers();
+        // Only this class is completed now (its unit's other classes in their turn): one of
+        // them may extend the class whose completion needs this one, which is no cycle.
+        if (unit != CompilationUnitNode::pendingUnits.end()) unit->second->prepareMembers();
     }
     if (uncompleted.count(c)) decl->complete(decl->env->outer);
 }

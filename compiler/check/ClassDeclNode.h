@@ -55,6 +55,12 @@ class ClassDeclNode : public DeclNode {
     static std::unordered_map<Symbol*, ClassDeclNode*> uncompleted;
 
   private:
+    // Classes that took their superclass's members while some class was still entering its
+    // members (a member class that extends its enclosing class): linked again, in this order,
+    // when that class is done, so that members declared after them are inherited too.
+    static std::vector<ClassSymbol*> linkedEarly;
+    static int membersCompleting;
+
     bool supertypesSet = false;  // the cycle report set the supertypes while completing
 
     ClassSymbol* classSym() const;

@@ -153,7 +153,13 @@ GenOperand* GenOperand::invoke() {
 GenOperand* GenOperand::select(TreeNode* tree, Symbol* member) {
     Type* ownerType = member->owner->type;
     if (member->flags & SymbolFlags::kStatic) {
-        drop(ownerType);
+        // The qualifier is evaluated and its value discarded: an array element or a field is
+        // read first, so that a null reference or a bad index still throws.
+        if (kind == kIndexed || kind == kField) {
+            load(ownerType)->drop(ownerType);
+        } else {
+            drop(ownerType);
+        }
     } else {
         load(ownerType);
     }

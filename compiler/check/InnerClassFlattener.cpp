@@ -54,6 +54,8 @@ namespace kavo {
 std::unordered_map<Symbol*, int> InnerClassFlattener::accessNumbers;
 int InnerClassFlattener::accessCounter = 0;
 std::unordered_map<Symbol*, std::vector<int>> InnerClassFlattener::accessCodes;
+std::unordered_map<Symbol*, std::vector<std::pair<int, Type*>>>
+    InnerClassFlattener::compoundOperands;
 std::unordered_map<ClassSymbol*, std::vector<VariableSymbol*>> InnerClassFlattener::capturedVars;
 std::vector<ClassDeclNode*> InnerClassFlattener::liftedClasses;
 std::vector<TreeNode*> InnerClassFlattener::pendingCalls;
@@ -76,6 +78,23 @@ ClassSymbol* currentClass() {
 
 TreeNode* transExpr(TreeNode* t, FlattenEnv* env);
 TreeNode* transStat(TreeNode* t, FlattenEnv* env);
+
+// Private constructors with their declarations, and those of them that another class of the
+// unit calls (super(...) of a nested subclass, new of a nested class): once the classes are
+// apart, such a constructor cannot stay private.
+std::unordered_map<Symbol*, MethodDeclNode*> privateConstructors;
+std::vector<Symbol*> constructorsUsedElsewhere;
+
+// The trees of the unit's local classes, which get their "val$" fields once the captured lists
+// are complete; while set, a capture is one passed on (a class that creates or extends a
+// capturing local class), which 555 has already been reported for at the direct use.
+std::vector<ClassDeclNode*> localClassTrees;
+bool passingOn = false;
+
+void noteConstructorUse(Symbol* ctor) {
+    if (ctor && (ctor->flags & SymbolFlags::kPrivate) && ctor->owner != currentClass())
+        constructorsUsedElsewhere.push_back(ctor);
+}
 
 // ---- Small facts about symbols.
 
@@ -166,6 +185,17 @@ TreeNode* outerPath(ClassSymbol* d) {
     return path;
 }
 
+// C.this: "this" only in C itself; elsewhere the lexically enclosing instance of C, even when
+// the current class (or a class between) inherits from C.
+TreeNode* qualifiedThisPath(ClassSymbol* d) {
+    ClassSymbol* cc = currentClass();
+    if (!d || cc == d) return F()->makeThis();
+    TreeNode* path = F()->makeIdent(TreeFactory::this0Name);
+    for (ClassSymbol* c = outerClassOf(cc); c && c != d; c = outerClassOf(c))
+        path = F()->makeSelect(path, TreeFactory::this0Name);
+    return path;
+}
+
 // ---- Access methods.
 
 // The class that must reach member m for the current class through an access method, or null
@@ -183,6 +213,21 @@ ClassSymbol* accessHost(Symbol* m, ClassSymbol* via) {
         if ((via == nullptr || c == via) && c->inheritsFrom(owner)) return c;
     }
     return nullptr;
+}
+
+// The type an access method's parameter takes for a value of type t: its own type without a
+// constant, Object for null.
+Type* parameterType(Type* t) {
+    CompilerContext& cx = CompilerContext::instance();
+    if (t->tag >= TypeTags::kByte && t->tag <= TypeTags::kBoolean)
+        return TypeEnvironment::typeByTag[t->tag];
+    if (t->tag == TypeTags::kNull) return cx.objectType;
+    if (t->tag == TypeTags::kClass && t->isPrimitive()) return cx.stringType;
+    return t;
+}
+
+bool isCompoundCode(int code) {
+    return code > kAssign && code <= kLastAssignOp;
 }
 
 TreeNode* operandOf(TreeNode* assignment) {
@@ -211,6 +256,18 @@ Name* accessNameFor(Symbol* m, ClassSymbol* host, TreeNode* t, FlattenEnv* env) 
         std::vector<int>& codes = Flat::accessCodes[m];
         auto at = std::lower_bound(codes.begin(), codes.end(), code);
         if (at == codes.end() || *at != code) codes.insert(at, code);
+        if (isCompoundCode(code)) {
+            // x op= v takes any v the operator accepts (an int for a char field, a long for an
+            // int field): when a call could not pass v as the variable's type, the access
+            // method's parameter has v's type.
+            Type* operand = parameterType(static_cast<AssignNode*>(env->assignment)->rhs->type);
+            if (operand->subtype(m->type)) operand = m->type;
+            auto& operands = Flat::compoundOperands[m];
+            bool known = false;
+            for (const auto& [c, t] : operands)
+                known = known || (c == code && t->typeSig() == operand->typeSig());
+            if (!known) operands.emplace_back(code, operand);
+        }
     }
     return Flat::accessName(found->second, code);
 }
@@ -249,7 +306,7 @@ TreeNode* capturedLocal(VariableSymbol* v, TreeNode* t, FlattenEnv* env) {
     if (!e || !local) return t;
     std::vector<VariableSymbol*>& captured = Flat::capturedVars[local];
     if (std::find(captured.begin(), captured.end(), v) == captured.end()) {
-        if (!(v->flags & SymbolFlags::kFinal))
+        if (!(v->flags & SymbolFlags::kFinal) && !passingOn)
             Diagnostics::error(t->position, MessageCatalog::m555, v);
         captured.push_back(v);
     }
@@ -309,27 +366,39 @@ void recordPending(TreeNode* t, FlattenEnv* env) {
 }
 
 TreeNode* transCall(MethodCallNode* t, FlattenEnv* env) {
+    // o.super(...): the outer instance is checked for null (one that checking supplied is a
+    // this node).
+    bool checked = false;
     if (t->method->tag == kThis || t->method->tag == kSuper) {
         auto* ts = static_cast<ThisSuperNode*>(t->method);
         if (ts->qualifier) {
             t->args.insert(t->args.begin(), ts->qualifier);
+            checked = ts->qualifier->tag != kThis;
             ts->qualifier = nullptr;
         }
         if (ts->constructor && isLocalClass(ts->constructor->owner)) recordPending(t, env);
+        noteConstructorUse(ts->constructor);
     }
     t->method = transExpr(t->method, env);
     transExprs(t->args, env);
+    if (checked) t->checkedOuter = t->args.front();
     return t;
 }
 
 TreeNode* transNewInstance(NewInstanceNode* t, FlattenEnv* env) {
+    bool checked = false;
     if (t->outer) {
         // Checking already put an anonymous class's outer instance in front of its arguments
-        // (its constructor hands it on to the superclass constructor).
-        if (!t->classBody) t->args.insert(t->args.begin(), t->outer);
+        // (its constructor hands it on to the superclass constructor, o.super(...), which
+        // checks it).
+        if (!t->classBody) {
+            t->args.insert(t->args.begin(), t->outer);
+            checked = t->outer->tag != kThis;
+        }
         t->outer = nullptr;
     }
     Symbol* constructed = t->constructor ? t->constructor->owner : classOfTree(t);
+    noteConstructorUse(t->constructor);
     if (t->classBody) {
         ClassDeclNode* body = t->classBody;
         auto* anonymous = static_cast<ClassSymbol*>(body->sym);
@@ -346,6 +415,7 @@ TreeNode* transNewInstance(NewInstanceNode* t, FlattenEnv* env) {
     }
     if (isLocalClass(constructed)) recordPending(t, env);
     transExprs(t->args, env);
+    if (checked) t->checkedOuter = t->args.front();
     return t;
 }
 
@@ -359,7 +429,16 @@ TreeNode* transAssignment(TreeNode* t, FlattenEnv* env) {
         TreeNode* left = transExpr(a->lhs, remembering);
         if (left->tag == kCall && a->lhs->tag != kCall) {
             auto* call = static_cast<MethodCallNode*>(left);
-            call->args = {transExpr(a->rhs, env)};
+            TreeNode* value = transExpr(a->rhs, env);
+            // x = 5 with a byte x: the access method's parameter is a byte, and a call does
+            // not narrow constants as the assignment did.
+            Type* target = a->lhs->type;
+            if (t->tag == kAssign && target && a->rhs->type &&
+                target->tag >= TypeTags::kByte && target->tag <= TypeTags::kDouble &&
+                a->rhs->type->tag != target->tag)
+                value = new TypeTestNode(value->position, kCast, value,
+                                         F()->makeTypeTree(parameterType(target)));
+            call->args = {value};
             return call;
         }
         a->lhs = left;
@@ -388,7 +467,7 @@ TreeNode* transExpr(TreeNode* t, FlattenEnv* env) {
         case kThis:
         case kSuper: {
             auto* ts = static_cast<ThisSuperNode*>(t);
-            if (tag == kThis && ts->qualifier) result = outerPath(classOfTree(ts->qualifier));
+            if (tag == kThis && ts->qualifier) result = qualifiedThisPath(classOfTree(ts->qualifier));
             break;
         }
         case kCall:
@@ -484,6 +563,7 @@ TreeNode* transMethod(MethodDeclNode* m, FlattenEnv* env) {
     m->resultType = transExpr(m->resultType, menv);
     transBlock(m->body, menv);
     transExprs(m->thrown, menv);
+    if (ctor && m->sym && (m->mods & SymbolFlags::kPrivate)) privateConstructors[m->sym] = m;
     m->sym = nullptr;
     if (m->tag != kMethodDecl || !ctor) return m;
     if (c->isInnerInstanceClass()) {
@@ -624,6 +704,55 @@ std::vector<TreeNode*> capturedValues(ClassSymbol* c, FlattenEnv* env) {
     return values;
 }
 
+// A creation of a local class, or a this(...)/super(...) call of one of its constructors,
+// passes that class's captured values: the class the creation or call is in captures them too
+// (unless they are its method's own locals). Repeated until no list grows.
+void passCapturesOn() {
+    passingOn = true;
+    for (bool grew = true; grew;) {
+        size_t before = 0;
+        for (const auto& [c, vars] : Flat::capturedVars) before += vars.size();
+        for (size_t i = 0; i < Flat::pendingCalls.size(); ++i) {
+            TreeNode* t = Flat::pendingCalls[i];
+            FlattenEnv* env = Flat::pendingEnvs[i];
+            Symbol* ctor = nullptr;
+            if (t->tag == kNewInstance) {
+                ctor = static_cast<NewInstanceNode*>(t)->constructor;
+            } else if (t->tag == kCall) {
+                TreeNode* method = static_cast<MethodCallNode*>(t)->method;
+                if (method->tag == kThis || method->tag == kSuper)
+                    ctor = static_cast<ThisSuperNode*>(method)->constructor;
+            }
+            if (!ctor) continue;
+            FlattenEnv* cenv = classEnv(env);
+            ClassSymbol* previous = F()->setCurrentClass(cenv ? cenv->enclosingClass : nullptr);
+            capturedValues(static_cast<ClassSymbol*>(ctor->owner), env);
+            F()->setCurrentClass(previous);
+        }
+        size_t after = 0;
+        for (const auto& [c, vars] : Flat::capturedVars) after += vars.size();
+        grew = after != before;
+    }
+    passingOn = false;
+}
+
+// Each local class's "val$" fields, in front of its body (before "this0").
+void addCapturedFields() {
+    for (ClassDeclNode* tree : localClassTrees) {
+        auto* c = static_cast<ClassSymbol*>(tree->sym);
+        std::vector<TreeNode*> fields;
+        for (VariableSymbol* v : Flat::capturedVars[c]) {
+            const int saved = F()->setPos(tree->position);
+            fields.push_back(F()->makeVarDecl(valName(v),
+                                              SymbolFlags::kSynthetic | SymbolFlags::kFinal,
+                                              F()->makeTypeTree(v->type), nullptr));
+            F()->setPos(saved);
+        }
+        auto& stats = tree->body->stats;
+        stats.insert(stats.begin(), fields.begin(), fields.end());
+    }
+}
+
 void completePending(TreeNode* t, FlattenEnv* env) {
     FlattenEnv* cenv = classEnv(env);
     ClassSymbol* previous = F()->setCurrentClass(cenv ? cenv->enclosingClass : nullptr);
@@ -665,6 +794,8 @@ void completePending(TreeNode* t, FlattenEnv* env) {
 
 // ---- Access methods.
 
+MethodDeclNode* makeFieldAccessMethod(Symbol* m, int number, int code, Type* operand);
+
 MethodDeclNode* makeAccessMethod(Symbol* m, int number, int code) {
     const int flags =
         (m->flags & SymbolFlags::kStatic) | SymbolFlags::kSynthetic | SymbolFlags::kFinal;
@@ -681,13 +812,21 @@ MethodDeclNode* makeAccessMethod(Symbol* m, int number, int code) {
                                    F()->makeTypeTreesOfList(m->type->thrownTypes()), {body});
     }
     Type* t = m->type;
+    return makeFieldAccessMethod(m, number, code, t);
+}
+
+MethodDeclNode* makeFieldAccessMethod(Symbol* m, int number, int code, Type* operand) {
+    const int flags =
+        (m->flags & SymbolFlags::kStatic) | SymbolFlags::kSynthetic | SymbolFlags::kFinal;
+    Name* name = Flat::accessName(number, code);
+    Type* t = m->type;
     std::vector<VarDeclNode*> params;
     TreeNode* value = F()->makeIdent(m->name);
     if (code >= kPreInc && code <= kPostDec) {
         value = F()->makeUnary(code, value);
     } else if (code >= kAssign && code <= kLastAssignOp) {
         params.push_back(
-            F()->makeVarDecl(TreeFactory::paramName(0), 0, F()->makeTypeTree(t), nullptr));
+            F()->makeVarDecl(TreeFactory::paramName(0), 0, F()->makeTypeTree(operand), nullptr));
         TreeNode* param = F()->makeIdent(TreeFactory::paramName(0));
         value =
             code == kAssign ? F()->makeAssign(value, param) : F()->makeAssignOp(code, value, param);
@@ -711,8 +850,14 @@ void addAccessMethods(ClassDeclNode* tree) {
         if (m->kind == SymbolKinds::kMethod) {
             methods.push_back(makeAccessMethod(m, number, kPos));
         } else {
-            for (int code : Flat::accessCodes[m])
-                methods.push_back(makeAccessMethod(m, number, code));
+            for (int code : Flat::accessCodes[m]) {
+                if (!isCompoundCode(code)) {
+                    methods.push_back(makeAccessMethod(m, number, code));
+                    continue;
+                }
+                for (const auto& [c, operand] : Flat::compoundOperands[m])
+                    if (c == code) methods.push_back(makeFieldAccessMethod(m, number, code, operand));
+            }
         }
     }
     tree->body->stats.insert(tree->body->stats.end(), methods.begin(), methods.end());
@@ -733,6 +878,7 @@ Name* InnerClassFlattener::accessName(int number, int code) {
 void InnerClassFlattener::flattenUnit(CompilationUnitNode* unit) {
     accessNumbers.clear();
     accessCodes.clear();
+    compoundOperands.clear();
     capturedVars.clear();
     accessCounter = 0;
     liftedClasses.clear();
@@ -740,6 +886,9 @@ void InnerClassFlattener::flattenUnit(CompilationUnitNode* unit) {
     pendingEnvs.clear();
     protectedHosts.clear();
     accessedMembers.clear();
+    privateConstructors.clear();
+    constructorsUsedElsewhere.clear();
+    localClassTrees.clear();
 
     TreeFactory* factory = TreeFactory::shared();
     CompilationUnitNode* previousUnit = factory->unit;
@@ -752,8 +901,18 @@ void InnerClassFlattener::flattenUnit(CompilationUnitNode* unit) {
     defs.insert(defs.end(), liftedClasses.begin(), liftedClasses.end());
     unit->defs = defs;
 
+    passCapturesOn();
     for (size_t i = 0; i < pendingCalls.size(); ++i)
         completePending(pendingCalls[i], pendingEnvs[i]);
+    addCapturedFields();
+    localClassTrees.clear();
+
+    for (Symbol* ctor : constructorsUsedElsewhere) {
+        auto found = privateConstructors.find(ctor);
+        if (found != privateConstructors.end()) found->second->mods &= ~SymbolFlags::kPrivate;
+    }
+    privateConstructors.clear();
+    constructorsUsedElsewhere.clear();
 
     for (TreeNode* t : unit->defs) {
         if (t->tag == kClassDecl) addAccessMethods(static_cast<ClassDeclNode*>(t));
@@ -798,14 +957,9 @@ void InnerClassFlattener::flattenClass(ClassDeclNode* tree, FlattenEnv* env) {
     cenv->classTree = tree;
     transStats(tree->body->stats, cenv);
 
+    // A local class's "val$" fields come once its captured list is complete (flattenUnit).
     std::vector<TreeNode*> synthetic;
-    if (isLocalClass(c)) {
-        for (VariableSymbol* v : capturedVars[c]) {
-            synthetic.push_back(F()->makeVarDecl(valName(v),
-                                                 SymbolFlags::kSynthetic | SymbolFlags::kFinal,
-                                                 F()->makeTypeTree(v->type), nullptr));
-        }
-    }
+    if (isLocalClass(c)) localClassTrees.push_back(tree);
     if (c->isInnerInstanceClass()) {
         synthetic.push_back(F()->makeVarDecl(TreeFactory::this0Name,
                                              SymbolFlags::kSynthetic | SymbolFlags::kFinal,

@@ -20,6 +20,7 @@ class CompilationUnitNode;
 class MethodDeclNode;
 class Symbol;
 class TreeNode;
+class Type;
 class VariableSymbol;
 
 // The flattener's environment: one per class being translated, and one per assignment whose
@@ -50,6 +51,9 @@ class InnerClassFlattener : public TreeFactory {
     static std::unordered_map<Symbol*, int> accessNumbers;
     static int accessCounter;
     static std::unordered_map<Symbol*, std::vector<int>> accessCodes;  // ascending, unique
+    // The right operand types of a variable's compound assignments (codes 50-60), in the order
+    // of first use: one access method per code and type, overloads of the same name.
+    static std::unordered_map<Symbol*, std::vector<std::pair<int, Type*>>> compoundOperands;
     static std::unordered_map<ClassSymbol*, std::vector<VariableSymbol*>> capturedVars;
     static std::vector<ClassDeclNode*> liftedClasses;
     static std::vector<TreeNode*> pendingCalls;

@@ -1,7 +1,12 @@
 // MethodCallNode: attribution and code of method calls and explicit constructor calls.
 #include "MethodCallNode.h"
 
+#include "ClassFileManager.h"
 #include "CodeGenState.h"
+#include "CompilerContext.h"
+#include "GenOperand.h"
+#include "MemberOperand.h"
+#include "Name.h"
 #include "CompilerUtil.h"
 #include "ExprSupport.h"
 #include "IdentifierNode.h"
@@ -91,9 +96,23 @@ Type* MethodCallNode::attr(CheckContext* env, int kinds, Type* expected) {
 }
 
 void MethodCallNode::genArguments(Type* methodType, const std::vector<TreeNode*>& args,
-                                  CodeGenState* state) {
+                                  CodeGenState* state, TreeNode* checked) {
     const std::vector<Type*>& params = *methodType->argTypes();
-    for (size_t i = 0; i < args.size(); ++i) genConverted(args[i], params[i], state);
+    for (size_t i = 0; i < args.size(); ++i) {
+        genConverted(args[i], params[i], state);
+        if (args[i] == checked) {
+            // dup; invokevirtual getClass; pop: a null outer instance throws here, before the
+            // object is made.
+            CompilerContext& cx = CompilerContext::instance();
+            ClassSymbol* object = cx.classFileManager->getClass(
+                Name::internByteArray(std::string_view("java.lang.Object")));
+            Symbol* getClass = NameResolver::findMethod(
+                nullptr, object, Name::internByteArray(std::string_view("getClass")), {});
+            if (getClass->kind != SymbolKinds::kMethod) continue;
+            CodeGenState::emitOp(89);  // dup
+            GenOperand::makeMemberOperand(nullptr, getClass)->invoke()->drop(params[i]);
+        }
+    }
 }
 
 GenOperand* MethodCallNode::gen(CodeGenState* state) {
@@ -106,7 +125,7 @@ GenOperand* MethodCallNode::gen(CodeGenState* state) {
         return GenOperand::noneOperand();
     }
     GenOperand* callee = method->gen(state);
-    genArguments(m->type, args, state);
+    genArguments(m->type, args, state, checkedOuter);
     callee->invoke();
     return m->type->resultType()->tag == TypeTags::kVoid ? GenOperand::noneOperand()
                                                          : GenOperand::stackOperand();

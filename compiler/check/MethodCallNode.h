@@ -15,6 +15,8 @@ class MethodCallNode : public TreeNode {
     void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* method;  // an identifier, a selection, or a this or super node
     std::vector<TreeNode*> args;
+    // The argument that was the outer instance of o.super(...): checked for null (flattening).
+    TreeNode* checkedOuter = nullptr;
 
     MethodCallNode(int position, TreeNode* method, std::vector<TreeNode*> args)
         : TreeNode(position, TreeTags::kCall), method(method), args(std::move(args)) {}
@@ -31,9 +33,10 @@ class MethodCallNode : public TreeNode {
     // handed back with releaseCallType after the call's attribution.
     static MethodType* callType(const std::vector<Type*>& argTypes);
     static void releaseCallType(MethodType* t);
-    // Each argument generated, converted to its parameter type and loaded.
+    // Each argument generated, converted to its parameter type and loaded; the argument
+    // `checked` (an outer instance) throws NullPointerException when null.
     static void genArguments(Type* methodType, const std::vector<TreeNode*>& args,
-                             CodeGenState* state);
+                             CodeGenState* state, TreeNode* checked = nullptr);
     // The symbol a method tree (identifier, selection, this or super) stands for; none otherwise.
     static Symbol* methodSymbol(TreeNode* method);
 };

@@ -144,6 +144,7 @@ bool NameResolver::isAccessible(CheckContext* env, ClassSymbol* site, Symbol* s)
         case SymbolFlags::kProtected:
             if (s->owner && packageOf(s->owner) == unitPackage(env)) return true;
             if (isArraySite(site)) return true;
+            if (env->anonymousSuper && s->name == CompilerUtil::initName) return true;
             if (!here || !s->owner || s->owner->kind != SymbolKinds::kClass ||
                 !here->inheritsFrom(static_cast<ClassSymbol*>(s->owner)))
                 return false;

@@ -124,8 +124,10 @@ void NewInstanceNode::attrAnonymous(CheckContext* env, Type* outerType, std::vec
         if (ok) {
             const bool saved = env->siteExempt;
             env->siteExempt = true;
+            env->anonymousSuper = true;
             Symbol* chosen = NameResolver::findMethod(env, c, MethodSymbol::initName, superArgs);
             env->siteExempt = saved;
+            env->anonymousSuper = false;
             chosen = NameResolver::access(chosen, clazz->position, c, &superArgs,
                                           MethodSymbol::initName);
             ok = chosen->kind == SymbolKinds::kMethod;
@@ -204,7 +206,7 @@ GenOperand* NewInstanceNode::gen(CodeGenState* state) {
     CodeGenState::emitOp2(187, CodeGenState::poolIndex(clazz->type));  // new
     CodeGenState::emitOp(89);                                          // dup
     GenOperand* ctor = GenOperand::stackOperand()->select(this, constructor);
-    MethodCallNode::genArguments(constructor->type, args, state);
+    MethodCallNode::genArguments(constructor->type, args, state, checkedOuter);
     ctor->invoke();
     return GenOperand::stackOperand();
 }

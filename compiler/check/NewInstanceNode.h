@@ -19,6 +19,8 @@ class NewInstanceNode : public TreeNode {
     std::vector<TreeNode*> args;
     ClassDeclNode* classBody;       // the anonymous class, or none
     Symbol* constructor = nullptr;  // chosen by attribution
+    // The argument that was the outer instance of o.new: checked for null (flattening).
+    TreeNode* checkedOuter = nullptr;
 
     NewInstanceNode(int position, TreeNode* outer, TreeNode* clazz, std::vector<TreeNode*> args,
                     ClassDeclNode* classBody)

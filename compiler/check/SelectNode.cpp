@@ -155,7 +155,18 @@ Type* SelectNode::attr(CheckContext* env, int kinds, Type* expected) {
             break;
     }
     if (sym->flags & SymbolFlags::kDeprecatedClassFile) NameResolver::warnDeprecated(position, sym);
-    type = NameResolver::checkType(position, sym->type, expected);
+    Type* symType = sym->type;
+    // A constant reached through a value (r.next.K, a[0].K) is no constant expression: the
+    // qualifier is evaluated, so it may still throw.
+    if (sym->kind == SymbolKinds::kVariable && symType && symType->isPrimitive() &&
+        (site->tag == TypeTags::kClass || site->tag == TypeTags::kArray)) {
+        Symbol* qualifierSym = treeSymbol(selected);
+        if (!qualifierSym || (qualifierSym->kind != SymbolKinds::kClass &&
+                              qualifierSym->kind != SymbolKinds::kPackage))
+            symType = symType->tag == TypeTags::kClass ? context().stringType
+                                                       : TypeEnvironment::typeByTag[symType->tag];
+    }
+    type = NameResolver::checkType(position, symType, expected);
     return type;
 }
 

@@ -63,9 +63,18 @@ Name* CompilationUnitNode::localClassName(Name* name, ClassSymbol* c) {
         outermost = outermost->owner->enclosingClassOrPackage();
     std::string text = outermost->fullName()->str() + "$";
     std::string simple = name->str();
-    if (simple.empty() || simple[0] < '0' || simple[0] > '9')
-        text += std::to_string(localClassCount++) + "$";
-    return Name::internByteArray(std::string_view(text + simple));
+    if (!simple.empty() && simple[0] >= '0' && simple[0] <= '9')
+        return Name::internByteArray(std::string_view(text + simple));
+    for (;;) {
+        Name* flat = Name::internByteArray(
+            std::string_view(text + std::to_string(localClassCount++) + "$" + simple));
+        if (!nestedFlatNames.count(flat)) return flat;
+    }
+}
+
+bool CompilationUnitNode::claimNestedName(Name* flat, const TreeNode* decl) {
+    auto [at, added] = nestedFlatNames.emplace(flat, decl);
+    return added || at->second == decl;
 }
 
 Name* CompilationUnitNode::nextClassNumber() {
@@ -95,6 +104,7 @@ void CompilationUnitNode::enterClasses() {
     }
     packageSymbol->position = position;
     onDemandScope = new Scope(nullptr, packageSymbol);
+    membersPrepared = false;
     namedScope = new Scope(nullptr, packageSymbol);
     pendingUnits[sourceKey(source)] = this;
     env = CheckContext::makeInit(this, packageSymbol);
@@ -109,9 +119,21 @@ void CompilationUnitNode::enterMembers() {
         return;
     }
     pendingUnits.erase(pending);
+    prepareMembers();
+    for (TreeNode* tree : defs)
+        if (tree->tag == TreeTags::kClassDecl) tree->complete(env);
+    Diagnostics::setCurrentSource(previous);
+}
+
+void CompilationUnitNode::prepareMembers() {
+    if (membersPrepared) return;
+    membersPrepared = true;
+    StoreRef previous = Diagnostics::setCurrentSource(source);
     importPackage(position, onDemandScope,
                   manager().getPackage(Name::internByteArray(std::string_view("java.lang"))));
-    for (TreeNode* tree : defs) tree->complete(env);
+    // The package clause and the imports (classes come after them in a unit).
+    for (TreeNode* tree : defs)
+        if (tree->tag != TreeTags::kClassDecl) tree->complete(env);
     Diagnostics::setCurrentSource(previous);
 }
 

@@ -30,7 +30,12 @@ class CompilationUnitNode : public TreeNode {
     Scope* namedScope = nullptr;
     // Next numbers of local class names and anonymous classes.
     int localClassCount = 1;
+    bool membersPrepared = false;
     int anonClassCount = 1;
+    // The flat names given to the unit's nested classes, with the declaration each went to:
+    // a member class of anonymous class n and a local class numbered n with the same simple
+    // name would both be Outer$n$Name.
+    std::unordered_map<Name*, const TreeNode*> nestedFlatNames;
     // Set while checking meets a nested, local or anonymous class or a qualified this or super;
     // cleared when checking starts; read by the phase loop (flattening).
     uint8_t needsFlattening = 0;
@@ -40,8 +45,12 @@ class CompilationUnitNode : public TreeNode {
     CompilationUnitNode(std::vector<TreeNode*> trees, StoreRef source);
 
     // "Outer$" + name for an anonymous class's number, else "Outer$" + n + "$" + name, where
-    // Outer is the full name of the class's outermost class.
+    // Outer is the full name of the class's outermost class and n the next number whose name
+    // no other nested class of the unit has.
     virtual Name* localClassName(Name* name, ClassSymbol* c);
+    // Records flat as the name of the nested class declared by decl; false when another
+    // declaration has it already.
+    bool claimNestedName(Name* flat, const TreeNode* decl);
     // The next anonymous class number as an interned decimal text.
     virtual Name* nextClassNumber();
     // Declares the package and the file's classes (once per parse, before the unit is queued).
@@ -53,6 +62,10 @@ class CompilationUnitNode : public TreeNode {
     virtual void generate(const StoreRef& outputDirectory);
     // Imports (java.lang first) and the class headers and members; once per unit.
     virtual void enterMembers();
+    // What completing any one class of the unit needs first (java.lang imported on demand,
+    // then the unit's imports); done once, by the first of enterMembers and a class completed
+    // on demand.
+    void prepareMembers();
     void complete(CheckContext*) override { enterMembers(); }
 
     // Enters a class into an import scope unless the scope holds one of the same full name; a

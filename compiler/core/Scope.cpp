@@ -108,6 +108,18 @@ void Scope::include(Scope* other) {
     next = other;
 }
 
+void Scope::relink(Scope* other) {
+    for (int b = 0; b < kBuckets; ++b) {
+        // This scope's own entries come first in each chain.
+        Symbol* last = nullptr;
+        for (Symbol* e = table[b]; e->scope == this; e = e->nextInBucket) last = e;
+        if (last)
+            last->nextInBucket = other->table[b];
+        else
+            table[b] = other->table[b];
+    }
+}
+
 Symbol* Scope::lookup(Name* name) {
     CompilerUtil::check(active && !hasNested);
     Symbol* e = table[bucketOf(name)];

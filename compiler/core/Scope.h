@@ -34,6 +34,9 @@ class Scope {
     void enterAll(Scope* other);
     // Links other's chains behind this scope's entries in every bucket.
     void include(Scope* other);
+    // Links other's chains again behind this scope's own entries, after include(other): other
+    // may have got entries since (they go in front of its chains).
+    void relink(Scope* other);
     // The innermost entry of that name, or the end marker (an entry without scope).
     Symbol* lookup(Name* name);
     Symbol* elements() const { return firstEntry; }

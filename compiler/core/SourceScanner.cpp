@@ -497,7 +497,7 @@ void SourceScanner::scanOperator() {
 
 bool SourceScanner::scanSlash() {
     advance();
-    if (ch == '/' && !chFromEscape_) {
+    if (ch == '/') {
         for (;;) {
             advance();
             if (isRealEnd() || ((ch == '\r' || ch == '\n') && !chFromEscape_)) return false;

@@ -9,7 +9,10 @@ VariableSymbol::VariableSymbol(int flags, Name* name, Type* type, Symbol* owner)
     : Symbol(flags, SymbolKinds::kVariable, name, type, owner) {}
 
 std::u16string VariableSymbol::toString() const {
-    return u"variable " + (name ? name->toString() : u"");
+    std::u16string text = name ? name->toString() : u"";
+    // A captured local's copy in a local class ("val$" + name) is named as the source names it.
+    if ((flags & SymbolFlags::kSynthetic) && text.starts_with(u"val$")) text.erase(0, 4);
+    return u"variable " + text;
 }
 
 }  // namespace kavo

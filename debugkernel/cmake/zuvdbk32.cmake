@@ -11,12 +11,14 @@ add_library(dbk_support STATIC
   ${DBK_SRC}/ProgramFile.cpp
   ${DBK_SRC}/RegNumbers.cpp
   ${DBK_SRC}/SegArray.cpp
-  ${DBK_SRC}/StringPool.cpp)
+  ${DBK_SRC}/StringPool.cpp
+  ${DBK_SRC}/StubEvaluator.cpp)
 target_include_directories(dbk_support PUBLIC ${DBK_SRC})
 
 toolset_add_gtest(dbk_support_tests
   SOURCES ${DBK_TESTS}/SupportTypesTest.cpp ${DBK_TESTS}/NamesTest.cpp
           ${DBK_TESTS}/ProgramFileTest.cpp ${DBK_TESTS}/ResultTest.cpp
+          ${DBK_TESTS}/StubEvaluatorTest.cpp
   LIBS dbk_support)
 
 toolset_add_fuzzer(dbk_progfile_fuzz

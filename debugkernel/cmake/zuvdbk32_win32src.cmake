@@ -7,12 +7,13 @@ set(DBK_W32TESTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/win32)
 add_library(dbk_w32portable STATIC
   ${DBK_W32SRC}/ReadCache.cpp
   ${DBK_W32SRC}/ModuleExports.cpp
+  ${DBK_W32SRC}/ModuleFile.cpp
   ${DBK_W32SRC}/ExceptionText.cpp)
-target_include_directories(dbk_w32portable PUBLIC ${DBK_W32SRC})
+target_include_directories(dbk_w32portable PUBLIC ${DBK_W32SRC} ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
 toolset_add_gtest(dbk_w32portable_tests
   SOURCES ${DBK_W32TESTS}/ReadCacheTest.cpp ${DBK_W32TESTS}/ModuleExportsTest.cpp
-          ${DBK_W32TESTS}/ExceptionTextTest.cpp
+          ${DBK_W32TESTS}/ModuleFileTest.cpp ${DBK_W32TESTS}/ExceptionTextTest.cpp
   LIBS dbk_w32portable)
 
 if(NOT TOOLSET_WIN32)
@@ -34,6 +35,9 @@ if(TOOLSET_WIN32)
   target_sources(dbk_kernel PRIVATE
     ${DBK_W32SRC}/AddrBreakHndlr.cpp
     ${DBK_W32SRC}/Eval32.cpp
+    ${DBK_W32SRC}/Eval32Modules.cpp
+    ${DBK_W32SRC}/SymTab32.cpp
+    ${DBK_W32SRC}/W32SrcBkPt.cpp
     ${DBK_W32SRC}/IBkPt.cpp
     ${DBK_W32SRC}/RunCmds.cpp
     ${DBK_W32SRC}/RunHndlr.cpp
@@ -53,6 +57,33 @@ if(TOOLSET_WIN32)
     set_target_properties(dbk_debuggee_${prog} PROPERTIES
       OUTPUT_NAME ${prog} RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
   endforeach()
+  # A program that loads and frees a DLL, and a marked image (its start address holds the header).
+  add_library(dbk_debuggee_dll SHARED ${DBK_W32TESTS}/debuggees/dbkdll.c)
+  target_compile_options(dbk_debuggee_dll PRIVATE -g -O0)
+  set_target_properties(dbk_debuggee_dll PROPERTIES PREFIX "" OUTPUT_NAME dbkdll
+    RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
+  add_executable(dbk_debuggee_modules ${DBK_W32TESTS}/debuggees/modules.c)
+  set_target_properties(dbk_debuggee_modules PROPERTIES
+    OUTPUT_NAME modules RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
+  add_dependencies(dbk_debuggee_modules dbk_debuggee_dll)
+  add_executable(dbk_debuggee_marked ${DBK_W32TESTS}/debuggees/marked_main.c)
+  set_target_properties(dbk_debuggee_marked PROPERTIES
+    OUTPUT_NAME marked RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
+  target_link_options(dbk_debuggee_marked PRIVATE -Wl,-e,_marked_start)
+  # The stand-in evaluator's fixture as a debuggee with its source (-g -O0 whatever the build
+  # type), and its line rows as objdump decodes them.
+  set(xtal_fixture ${PROJECT_SOURCE_DIR}/platform/xtal32/tests/fixture)
+  add_executable(dbk_debuggee_lines ${xtal_fixture}/lines.c ${xtal_fixture}/sub/helper.c)
+  target_compile_options(dbk_debuggee_lines PRIVATE -g -O0)
+  set_target_properties(dbk_debuggee_lines PROPERTIES
+    OUTPUT_NAME lines RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
+  add_custom_command(OUTPUT ${debuggee_dir}/LinesDebuggee.h
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_lines>
+            -DOUT=${debuggee_dir}/LinesDebuggee.h
+            "-DSOURCES=${xtal_fixture}/lines.c\;${xtal_fixture}/sub/helper.c"
+            -P ${DBK_W32TESTS}/DebuggeeLines.cmake
+    DEPENDS dbk_debuggee_lines ${DBK_W32TESTS}/DebuggeeLines.cmake
+    COMMENT "objdump --dwarf=decodedline of the lines debuggee")
   add_custom_command(OUTPUT ${debuggee_dir}/RegsDebuggee.h
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_regs>
             -DOUT=${debuggee_dir}/RegsDebuggee.h
@@ -60,7 +91,8 @@ if(TOOLSET_WIN32)
             -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
     DEPENDS dbk_debuggee_regs ${DBK_W32TESTS}/DebuggeeLabels.cmake
     COMMENT "objdump -d of the register debuggee")
-  add_custom_target(dbk_debuggee_labels DEPENDS ${debuggee_dir}/RegsDebuggee.h)
+  add_custom_target(dbk_debuggee_labels DEPENDS ${debuggee_dir}/RegsDebuggee.h
+    ${debuggee_dir}/LinesDebuggee.h)
 
   # The kernel debugging real programs, in process (the kernel's classes linked in).
   toolset_add_gtest(dbk_win32_tests
@@ -68,7 +100,7 @@ if(TOOLSET_WIN32)
     LIBS dbk_kernel
     TIMEOUT 300)
   add_dependencies(dbk_win32_tests dbk_debuggee_labels dbk_debuggee_loop dbk_debuggee_exceptions
-    xtal32_standin)
+    dbk_debuggee_modules dbk_debuggee_marked dbk_debuggee_lines xtal32_standin)
   target_include_directories(dbk_win32_tests PRIVATE ${debuggee_dir} ${DBK_W32SRC})
   target_compile_definitions(dbk_win32_tests PRIVATE
     "DEBUGGEE_DIR=\"${debuggee_dir}\"")

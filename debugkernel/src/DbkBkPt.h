@@ -26,7 +26,15 @@ class DbkAddrBkPt : public DbkBkPt {
     ~DbkAddrBkPt() = default;
 };
 
-class DbkSrcBkPt;
+// A breakpoint on a source line.
+class DbkSrcBkPt : public DbkBkPt {
+  public:
+    virtual uint32_t getSrcWord() = 0;  // 5
+
+  protected:
+    ~DbkSrcBkPt() = default;
+};
+
 class DbkRKEvBkPt;
 class DbkXEvBkPt;
 
@@ -44,7 +52,17 @@ class DbkAddrBkPtClntOps : public DbkBkPtClntOps {
     ~DbkAddrBkPtClntOps() = default;
 };
 
-class DbkSrcBkPtClntOps;
+// The IDE's side of a source breakpoint: where it is.
+class DbkSrcBkPtClntOps : public DbkBkPtClntOps {
+  public:
+    virtual void reserved2() = 0;                              // 2
+    virtual int32_t getFileName(char* buf, int32_t len) = 0;  // 3: length of the name, 0: none
+    virtual int32_t getLine() = 0;                             // 4
+
+  protected:
+    ~DbkSrcBkPtClntOps() = default;
+};
+
 class DbkXEvBkPtClntOps;
 
 }  // namespace dbk

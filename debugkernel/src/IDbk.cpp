@@ -7,6 +7,7 @@
 
 #include "DbgEvThread.h"
 #include "DbkLock.h"
+#include "Eval32.h"
 #include "ProgramFile.h"
 #include "W32EvThread.h"
 #include "W32ProcFactory.h"
@@ -75,6 +76,10 @@ IDbk::~IDbk() {
     ev32 = nullptr;
     currentEvThread = nullptr;
     procs.deleteAll();
+    delete static_cast<Eval32*>(eval);
+    eval = nullptr;
+    delete static_cast<EvalLibrary*>(compilerLib);
+    compilerLib = nullptr;
     DeleteCriticalSection(&cs_);
     if (instance_ == this) instance_ = nullptr;
     // The class points into this library, which the IDE may unload.
@@ -170,12 +175,27 @@ int32_t IDbk::getErrInfo(ErrInfo* to) {
     return to ? errInfo.copyTo(to) : 0;
 }
 
-int32_t IDbk::evaluate(const char*, char* buf, int32_t len, void*, void*, void*, void*, void*) {
+int32_t IDbk::evaluate(const char* expr, char* buf, int32_t len, void* r1, void* r2, void* r3,
+                       void* r4, void* r5) {
     DbkLock lock(this, "IDbk::evaluate");
-    // No expression compiler is loaded in this build of the kernel: the evaluation fails.
-    if (buf && len > 0) buf[0] = 0;
-    errInfo = ErrInfo::error(ERR_EVALUATOR);
-    return -1;
+    auto* host = static_cast<Eval32*>(eval);
+    if (!host) {
+        host = new Eval32(this, nullptr);
+        host->threadless = 1;
+        eval = host;
+    }
+    if (!host->evaluator && !host->load().isOk()) {
+        if (buf && len > 0) buf[0] = 0;
+        return -1;
+    }
+    DbEval32* e = host->fetch();
+    // No frame: the twelve bytes of the address value are 0.
+    int32_t r = e->evaluate(expr, buf, len, static_cast<uint32_t*>(r1),
+                            EvalWord(reinterpret_cast<uintptr_t>(r2)), EvalFrame{},
+                            EvalWord(reinterpret_cast<uintptr_t>(r3)), static_cast<uint32_t*>(r4),
+                            static_cast<uint32_t*>(r5));
+    e->invalidate();
+    return r;
 }
 
 DbkResultWord IDbk::getOption(DbkOption* opt) {

@@ -43,9 +43,27 @@ class ReadCache {
     uint64_t blockReads_ = 0;
 };
 
-// Finds the address of the export name of the module loaded at base, reading its headers and
-// export directory from the debuggee; 0 when the module has no such export, an export is
-// forwarded to another module, or the headers are damaged.
-uint32_t findModuleExport(DebuggeeMemory& mem, uint32_t base, const char* name);
+// Resolves a forwarded export: the module's name as the forwarder text gives it (no extension)
+// and the export's name; answers its address, 0 when the module is not loaded or lacks it.
+class ForwardResolver {
+  public:
+    virtual uint32_t resolve(const char* module, const char* name, int depth) = 0;
+
+  protected:
+    ~ForwardResolver() = default;
+};
+
+// Called for each export of a walk with its name and address; 0 ends the walk.
+using ExportVisitor = int32_t (*)(void* user, const char* name, uint32_t address);
+
+// The address of the export name of the module loaded at base, found by binary search of the
+// sorted name table (one 256-byte read per probe). A forwarded export is followed through the
+// resolver (none: 0) and never answers the address of the forwarder's text. 0 when the module
+// lacks the name or its headers are damaged.
+uint32_t findModuleExport(DebuggeeMemory& mem, uint32_t base, const char* name,
+                          ForwardResolver* resolver = nullptr, int depth = 0);
+// Visits the named exports in name-table order, forwarders skipped; answers the number of
+// names visited plus 1, or 0 when the headers cannot be read.
+int32_t walkModuleExports(DebuggeeMemory& mem, uint32_t base, ExportVisitor visit, void* user);
 
 }  // namespace dbk

@@ -69,7 +69,7 @@ DbkResult Eval32::load() {
             dbk->setLastError(ErrInfo::error(ERR_EVALUATOR));
             return DbkResult::error(ERR_EVALUATOR);
         }
-        evaluator = lib->factory(host(), 0);
+        evaluator = lib->factory(host(), threadless);
         if (!evaluator) {
             dbk->setLastError(ErrInfo::error(ERR_EVALUATOR));
             return DbkResult::error(ERR_EVALUATOR);
@@ -93,7 +93,7 @@ DbkResult Eval32::load() {
         dbk->setLastError(ErrInfo::osError(ERR_EVALUATOR, err));
         return DbkResult::error(ERR_EVALUATOR, true);
     }
-    evaluator = factory(host(), 0);
+    evaluator = factory(host(), threadless);
     if (!evaluator) {
         FreeLibrary(module);
         dbk->setLastError(ErrInfo::error(ERR_EVALUATOR));
@@ -118,10 +118,6 @@ DbEval32* Eval32::fetch() {
 
 void Eval32::processStarted() {
     if (DbEval32* e = fetch()) e->processStarted();
-}
-
-void Eval32::processEnded() {
-    if (DbEval32* e = fetch()) e->processEnded();
 }
 
 void Eval32::invalidate() {

@@ -23,7 +23,10 @@ struct EvalLibrary {
     void* currentHost;
 };
 
-class Eval32 {
+class W32Thread;
+class SymTab32;
+
+class Eval32 final : public DbEval32ClntOps {
   public:
     Eval32(IDbk* dbk, W32Proc* proc) : dbk(dbk), proc(proc) {}
     ~Eval32();
@@ -37,10 +40,34 @@ class Eval32 {
     void processStarted();
     void processEnded();
     void invalidate();
-    DbEval32ClntOps* host() { return reinterpret_cast<DbEval32ClntOps*>(this); }
+    DbEval32ClntOps* host() { return this; }
+
+    // Modules: a new table for the module (file handle or none, base or 0, path or none),
+    // added to the process; its removal; every table's removal at the process's end.
+    SymTab32* loadModule(HANDLE file, uint32_t base, const char* path);
+    void unloadModule(SymTab32* table);
+
+    // DbEval32ClntOps.
+    int32_t isActive() override { return 1; }
+    DbkRegs* getRegs() override;
+    void readRegs(DbkRegs* to) override;
+    DbkRegs* writeRegs(const DbkRegs* from) override;
+    int32_t reserved4() override { return 0; }
+    int32_t writeMem(uint32_t address, const void* buf, int32_t n) override;
+    int32_t readMem(uint32_t address, void* buf, int32_t n) override;
+    uint32_t beginCall() override { return 0; }
+    void endCall() override {}
+    int32_t runCall(uint32_t) override { return 0; }
+    void reserved10() override {}
+    uint32_t allocScratch(int32_t) override { return 0; }
+    void freeScratch(uint32_t) override {}
+    int32_t getThreadId() override;
+    void reserved14() override {}
 
     IDbk* dbk;
-    W32Proc* proc;
+    W32Proc* proc;  // none for the process-less host of IDbk::evaluate
+    int32_t threadless = 0;
+    W32Thread* current = nullptr;
     DbEval32* evaluator = nullptr;
 };
 

@@ -3,6 +3,8 @@
 
 #include <initializer_list>
 
+#include "DbkLock.h"
+#include "IDbk.h"
 #include "W32Proc.h"
 
 namespace dbk {
@@ -75,6 +77,8 @@ void W32Proc::plantAll() {
             b->changed = 1;
             any = true;
             moveBkPt(b);
+        } else if (b->changed) {
+            any = true;  // it stays unplanted, but its invalid mark changed
         }
     }
     if (any) notifyBkPts();
@@ -103,10 +107,17 @@ DbkAddrBkPt* W32Proc::newAddrBkPt(DbkAddrBkPtClntOps* client, AddrValue addr, in
 }
 
 DbkResultWord W32Proc::delBkPt(DbkBkPt* view) {
-    // Only the memory watch is made by this process class.
-    auto* b = static_cast<IAddrBkPt*>(static_cast<DbkAddrBkPt*>(view));
-    delete b;
-    return DbkResult::ok();
+    DbkLock lock(dbk, "IProc::delBkPt");
+    // The view is found among the process's breakpoints, whichever kind made it.
+    for (RingList* l : {&plantedBkPts, &unplantedBkPts}) {
+        ListIter it(*l);
+        while (auto* b = static_cast<IBkPt*>(it.next()))
+            if (view && b->view() == view) {
+                delete b;
+                return DbkResult::ok();
+            }
+    }
+    return DbkResult::error(ERR_NO_SUCH);
 }
 
 DbkResultWord W32Proc::delAllBkPts() {

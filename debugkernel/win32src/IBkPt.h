@@ -17,6 +17,8 @@ class IBkPt : public ListLink {
     virtual bool plant() = 0;
     virtual bool remove() = 0;
     virtual void refresh() {}
+    // The IDE's view of this breakpoint.
+    virtual DbkBkPt* view() = 0;
 
     int32_t set = 0;
     int32_t invalid = 0;
@@ -43,6 +45,7 @@ class IAddrBkPt : public IBkPt, public DbkAddrBkPt {
     int32_t isSet() override { return set; }
     int32_t isInvalid() override { return invalid; }
     int32_t getRange(uint32_t* address, uint32_t* length) override;
+    DbkBkPt* view() override { return this; }
 
     int32_t rangeValid = 0;
     uint32_t rangeAddress = 0;

@@ -206,6 +206,10 @@ int W32Proc::onException(const DEBUG_EVENT& de, int32_t& mode) {
 }
 
 int32_t imageStartHandler(uint32_t address, AddrBreakHndlr::CallBack*, W32Proc* p, W32Thread* t) {
+    if (p->markedImage && p->deferredBase) {
+        p->eval.loadModule(nullptr, 0, p->path);
+        p->deferredBase = 0;
+    }
     p->plantAll();
     int32_t answer = 1;
     if (p->sink) answer = p->sink->javaEntered(address, t);

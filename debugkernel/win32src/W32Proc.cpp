@@ -13,6 +13,7 @@
 #include "IDbk.h"
 #include "RunCmds.h"
 #include "RunHndlr.h"
+#include "SymTab32.h"
 #include "W32EvThread.h"
 #include "W32Thread.h"
 
@@ -64,7 +65,13 @@ W32Proc::~W32Proc() {
     }
     pruneAddrHndlrs(this, true);
     delete runHndlr;
-    modules.deleteAll();
+    // The tables go while the evaluator that holds their debug information is still here.
+    while (ISymTab* t = symTabs.first()) {
+        symTabs.remove(t);
+        delete t;
+    }
+    symTabCount = 0;
+    if (deferredFile) CloseHandle(deferredFile);
     std::free(baseName);
     delete cache;
     if (procInfo.hProcess) CloseHandle(procInfo.hProcess);
@@ -247,9 +254,56 @@ AddrValue* W32Proc::makeAddr(AddrValue* out, uint32_t offset, uint32_t) {
     return out;
 }
 
-int32_t W32Proc::addrToSymbol(AddrValue, char* buf, int32_t len) {
-    if (buf && len > 0) buf[0] = 0;
-    return 0;
+int32_t W32Proc::findLineCodes(int32_t file, int32_t line, int32_t index, LineCodeCallback cb) {
+    DbkLock lock(dbk, "W32Proc::findLineCodes");
+    DbEval32* e = eval.fetch();
+    return e ? e->findLineCodes(file, line, index, cb) : 0;
+}
+
+DbkSrcPos W32Proc::findSourceLine(uint32_t addr, uint32_t* stmtStart, uint32_t* word) {
+    DbkLock lock(dbk, "W32Proc::findSourceLine");
+    DbEval32* e = eval.fetch();
+    if (!e) {
+        if (stmtStart) *stmtStart = 0;
+        if (word) *word = 0;
+        return {0, 0, 0};
+    }
+    return e->findSourceLine(addr, stmtStart, word);
+}
+
+namespace {
+// The callback and user word of the one enumeration that runs.
+EnumLineCallback gEnumCallback = nullptr;
+void* gEnumUser = nullptr;
+int32_t enumAdapter(uint32_t address) {
+    return gEnumCallback ? gEnumCallback(gEnumUser, address) : 0;
+}
+}  // namespace
+
+int32_t W32Proc::enumLineCodes(int32_t file, int32_t word, int32_t index, EnumLineCallback cb,
+                               void* user) {
+    DbEval32* e = eval.fetch();
+    if (!e) return 0;
+    gEnumCallback = cb;
+    gEnumUser = user;
+    int32_t n = e->enumLineCodes(file, word, index, &enumAdapter);
+    gEnumCallback = nullptr;
+    gEnumUser = nullptr;
+    return n;
+}
+
+int32_t W32Proc::addrToSymbol(AddrValue addr, char* buf, int32_t len) {
+    DbEval32* e = eval.fetch();
+    if (!e) {
+        if (buf && len > 0) buf[0] = 0;
+        return 0;
+    }
+    return e->addrToSymbol(addr, buf, len);
+}
+
+int32_t W32Proc::symLookup(uint32_t a, uint32_t b, uint32_t c) {
+    DbEval32* e = eval.fetch();
+    return e ? e->symLookup(a, b, c) : 0;
 }
 
 DbkResultWord W32Proc::disasm(AddrValue, int32_t* outLen, uint32_t*, char* buf, int32_t bufLen) {
@@ -335,15 +389,20 @@ int32_t W32Proc::prepareEvent(EventRecord& e) {
 uint32_t W32Proc::findExport(const char* module, const char* name, uint32_t& cacheWord) {
     if (cacheWord == kNotFound) return 0;
     if (cacheWord) return cacheWord;
-    for (Module* m : modules) {
-        const char* base = std::strrchr(m->name, '\\');
-        base = base ? base + 1 : m->name;
-        if (lstrcmpiA(base, module) != 0) continue;
-        uint32_t a = findModuleExport(*this, m->base, name);
+    for (ISymTab* t : symTabs) {
+        if (t->kind != ISymTab::WIN32_TABLE || lstrcmpiA(t->moduleName, module) != 0) continue;
+        uint32_t a = static_cast<SymTab32*>(t)->findExport(name, nullptr);
         cacheWord = a ? a : kNotFound;
         return a;
     }
     return 0;
+}
+
+SymTab32* W32Proc::symTabAt(uint32_t base) {
+    for (ISymTab* t : symTabs)
+        if (t->kind == ISymTab::WIN32_TABLE && static_cast<SymTab32*>(t)->base == base)
+            return static_cast<SymTab32*>(t);
+    return nullptr;
 }
 
 void W32Proc::cleanUp() {

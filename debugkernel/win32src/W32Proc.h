@@ -14,6 +14,7 @@ namespace dbk {
 class W32Thread;
 class RunHndlr;
 class IBkPt;
+class SymTab32;
 
 class W32Proc : public IProc, private DebuggeeMemory {
   public:
@@ -22,11 +23,6 @@ class W32Proc : public IProc, private DebuggeeMemory {
         uint8_t bytes[68];
         bool marked() const;
         uint32_t word(int offset) const;
-    };
-    // A module of the debuggee as its LOAD_DLL event told it.
-    struct Module : ListLink {
-        uint32_t base = 0;
-        char name[512] = {};
     };
     static constexpr uint32_t kNotFound = 1;  // an export the module lacks
 
@@ -49,15 +45,17 @@ class W32Proc : public IProc, private DebuggeeMemory {
     DbkResultWord writeMem(uint32_t addr, int32_t len, const void* d, int32_t* n) override;
     DbkResultWord readMemAt(AddrValue addr, int32_t len, void* buf, int32_t* n) override;
     DbkResultWord writeMemAt(AddrValue addr, int32_t len, const void* d, int32_t* n) override;
-    int32_t findLineCodes(int32_t, int32_t, int32_t, LineCodeCallback) override { return 0; }
-    DbkSrcPos findSourceLine(uint32_t, uint32_t*, uint32_t*) override { return {0, 0, 0}; }
-    int32_t enumLineCodes(int32_t, int32_t, int32_t, EnumLineCallback, void*) override { return 0; }
-    int32_t addrToSymbol(AddrValue, char* buf, int32_t len) override;
-    int32_t symLookup(uint32_t, uint32_t, uint32_t) override { return 0; }
+    int32_t findLineCodes(int32_t file, int32_t line, int32_t index,
+                          LineCodeCallback cb) override;
+    DbkSrcPos findSourceLine(uint32_t addr, uint32_t* stmtStart, uint32_t* word) override;
+    int32_t enumLineCodes(int32_t file, int32_t word, int32_t index, EnumLineCallback cb,
+                          void* user) override;
+    int32_t addrToSymbol(AddrValue addr, char* buf, int32_t len) override;
+    int32_t symLookup(uint32_t a, uint32_t b, uint32_t c) override;
     DbkResultWord disasm(AddrValue addr, int32_t* outLen, uint32_t* outFlags, char* buf,
                          int32_t bufLen) override;
     AddrValue* makeAddr(AddrValue* out, uint32_t offset, uint32_t ignored) override;
-    DbkSrcBkPt* newSrcBkPt(DbkSrcBkPtClntOps*, int32_t) override { return nullptr; }
+    DbkSrcBkPt* newSrcBkPt(DbkSrcBkPtClntOps* client, int32_t plantNow) override;
     DbkAddrBkPt* newAddrBkPt(DbkAddrBkPtClntOps* client, AddrValue addr, int32_t len,
                              int32_t kind) override;
     DbkRKEvBkPt* newRKBkPt(DbkBkPtClntOps*) override { return nullptr; }
@@ -101,8 +99,11 @@ class W32Proc : public IProc, private DebuggeeMemory {
     // Memory without breakpoint hiding: answers the count read; *err gets the system error.
     int32_t readRawMem(uint32_t address, int32_t len, void* buf, uint32_t* err = nullptr);
     bool readWord32(uint32_t address, uint32_t& out);
-    // Address of an export of a module loaded in the debuggee, 0 when unknown.
+    // Address of an export of a module loaded in the debuggee, 0 when unknown; the answer is
+    // kept in cache (kNotFound when the module lacks it).
     uint32_t findExport(const char* module, const char* name, uint32_t& cache);
+    // The first Win32 symbol table of the module at base, or none.
+    SymTab32* symTabAt(uint32_t base);
 
     // Breakpoints.
     void plantAll();
@@ -145,7 +146,6 @@ class W32Proc : public IProc, private DebuggeeMemory {
     char* baseName = nullptr;
     int32_t terminating = 0;
     Scratch scratch;
-    TypedList<Module> modules;
 
   private:
     size_t readRaw(uint32_t address, void* buf, size_t n) override;

@@ -59,13 +59,15 @@ int32_t W32Proc::onCreateProcess(const DEBUG_EVENT& de) {
     } else {
         loaderStubPending = 1;
     }
+    // The file handle belongs to the program's symbol table from here on.
+    uint32_t imageBase = uint32_t(reinterpret_cast<uintptr_t>(createInfo.lpBaseOfImage));
     if (markedImage) {
-        deferredBase = uint32_t(reinterpret_cast<uintptr_t>(createInfo.lpBaseOfImage));
+        deferredBase = imageBase;
         deferredFile = createInfo.hFile;
-    } else if (createInfo.hFile) {
-        CloseHandle(createInfo.hFile);
-        createInfo.hFile = nullptr;
+    } else {
+        eval.loadModule(createInfo.hFile, imageBase, path);
     }
+    createInfo.hFile = nullptr;
     tellCreated(this, t);
     return CONTINUE;
 }
@@ -116,8 +118,8 @@ int32_t W32Proc::onExitProcess(const DEBUG_EVENT& de) {
 
 int32_t W32Proc::onLoadDll(const DEBUG_EVENT& de) {
     const LOAD_DLL_DEBUG_INFO& d = de.u.LoadDll;
-    auto* m = new Module;
-    m->base = uint32_t(reinterpret_cast<uintptr_t>(d.lpBaseOfDll));
+    char name[512] = {};
+    uint32_t base = uint32_t(reinterpret_cast<uintptr_t>(d.lpBaseOfDll));
     uint32_t nameAddr = 0;
     if (d.lpImageName &&
         readWord32(uint32_t(reinterpret_cast<uintptr_t>(d.lpImageName)), nameAddr) && nameAddr) {
@@ -131,18 +133,18 @@ int32_t W32Proc::onLoadDll(const DEBUG_EVENT& de) {
                 if (!wide[n]) break;
             }
             wide[n] = 0;
-            WideCharToMultiByte(CP_ACP, 0, wide, -1, m->name, sizeof m->name, nullptr, nullptr);
+            WideCharToMultiByte(CP_ACP, 0, wide, -1, name, sizeof name, nullptr, nullptr);
         } else {
-            for (uint32_t i = 0; i + 1 < sizeof m->name; ++i) {
+            for (uint32_t i = 0; i + 1 < sizeof name; ++i) {
                 uint8_t c = 0;
                 if (readRawMem(nameAddr + i, 1, &c) != 1 || !c) break;
-                m->name[i] = char(c);
+                name[i] = char(c);
             }
         }
-        m->name[sizeof m->name - 1] = 0;
+        name[sizeof name - 1] = 0;
     }
-    modules.append(m);
-    if (d.hFile) CloseHandle(d.hFile);
+    // The table keeps the file handle until it goes.
+    eval.loadModule(d.hFile, base, name[0] ? name : nullptr);
     if (opts.stopOnLoad) {
         if (W32Thread* t = eventThread()) {
             t->changeSuspendSetting(EVENT_REPORTED);
@@ -155,12 +157,7 @@ int32_t W32Proc::onLoadDll(const DEBUG_EVENT& de) {
 
 int32_t W32Proc::onUnloadDll(const DEBUG_EVENT& de) {
     uint32_t base = uint32_t(reinterpret_cast<uintptr_t>(de.u.UnloadDll.lpBaseOfDll));
-    for (Module* m : modules)
-        if (m->base == base) {
-            modules.remove(m);
-            delete m;
-            break;
-        }
+    if (SymTab32* t = symTabAt(base)) eval.unloadModule(t);
     rtlUnwindAddr = virtualAllocAddr = 0;  // the exports may have gone with the module
     if (opts.stopOnUnload) {
         if (W32Thread* t = eventThread()) {

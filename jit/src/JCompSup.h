@@ -40,6 +40,13 @@ struct JitSupportRoutines {
     uintptr_t interfaceCallStub;
     uintptr_t virtualMethodTableStub;
     uintptr_t arrayCopy;
+    // The delay stubs of self-patching sites and the linkage errors of resolved members.
+    uintptr_t fieldDelayStub;
+    uintptr_t methodDelayStub;
+    uintptr_t interfaceDelayStub;
+    uintptr_t classDelayStub;
+    uintptr_t throwMethodStaticError;
+    uintptr_t throwFieldAccessError;
 };
 extern JitSupportRoutines gJitSupport;
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "JCompSup.h"
+#include "JDelayStubs.h"
 #include "JThrowSupport.h"
 #include "JVmLink.h"
 #include "JitPanic.h"
@@ -327,6 +329,32 @@ VmMethodRecord* __stdcall InterfaceDispatch(void** slot, uint32_t cache,
 }
 
 }  // extern "C"
+
+void jit::FillObjectSupportRoutines() {
+    auto at = [](auto f) { return reinterpret_cast<uintptr_t>(f); };
+    JitSupportRoutines& t = gJitSupport;
+    t.throwNullPointer = at(ThrowNullPointer);
+    t.throwIndexError = at(ThrowIndexError);
+    t.arrayStore = at(ArrayStoreHelper);
+    t.newObject = at(NewObjectHelper);
+    t.newObjectResolve = at(NewObjectResolveHelper);
+    t.newArray = at(NewArrayHelper);
+    t.newObjectArray = at(NewObjectArrayHelper);
+    t.newObjectArrayResolve = at(NewObjectArrayResolveHelper);
+    t.newMultiArray = at(NewMultiArrayHelper);
+    t.newMultiArrayResolve = at(NewMultiArrayResolveHelper);
+    t.checkCast = at(CheckCastHelper);
+    t.instanceOf = at(InstanceOfHelper);
+    t.interfaceCallStub = at(InterfaceCallStub);
+    t.virtualMethodTableStub = at(VirtualMethodTableStub);
+    t.arrayCopy = at(ArrayCopyHelper);
+    t.fieldDelayStub = at(FieldDelayStub);
+    t.methodDelayStub = at(MethodDelayStub);
+    t.interfaceDelayStub = at(InterfaceDelayStub);
+    t.classDelayStub = at(ClassDelayStub);
+    t.throwMethodStaticError = at(ThrowMethodStaticError);
+    t.throwFieldAccessError = at(ThrowFieldAccessError);
+}
 
 // The register-level stubs.
 asm(R"(

@@ -40,6 +40,10 @@ VmMethodRecord* __stdcall InterfaceDispatch(void** returnSlot, uint32_t cache,
 }
 
 namespace jit {
+// Enters the addresses of the object-model routines, delay stubs and linkage throws into the
+// generators' table of support routines.
+void FillObjectSupportRoutines();
+
 // Byte distances from a call's return address back to the immediates that the resolving
 // allocators and interface dispatch patch. Each belongs to a sequence the generators emit as one
 // unit: push imm32 (68), push imm32 (68), call rel32 (E8) for the allocators (the patched word is

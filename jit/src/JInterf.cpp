@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "JCodegen.h"
+#include "JCompSupObjects.h"
 #include "JCompile.h"
 #include "JitFault.h"
 #include "JitPanic.h"
@@ -401,6 +402,7 @@ VmFrame* CallerFrameHook(VmFrame* frame, VmFrame* view) {
 void StartCompiler() {
     BuildRegisterMaskTables();
     InitSupportRoutines();
+    FillObjectSupportRoutines();
     gJitTranslate = TranslateCompiledMethod;
     size_t size = Fn<size_t (*)()>(VM_LINK_SYS_MONITOR_SIZE)();
     invokerLock = VmMalloc(size);

@@ -202,9 +202,13 @@ const char kEndMarker[] = "0xF4,0xF4,0xF4,0xF4,0xF4,0xF4";
 std::vector<uint8_t> Assemble(const std::string& lines, bool* ok) {
     // A folder of this run's own: other test runs on the machine assemble at the same time.
     static const std::string dir = [] {
+#ifdef _WIN32
+        return testing::TempDir();  // no mkdtemp in the Win32 C library
+#else
         std::string pattern = testing::TempDir() + "/jit_encXXXXXX";
         char* made = mkdtemp(pattern.data());
         return std::string(made ? made : testing::TempDir().c_str());
+#endif
     }();
     std::string src = dir + "/jit_enc.s", obj = dir + "/jit_enc.o", bin = dir + "/jit_enc.bin";
     {

@@ -332,14 +332,16 @@ TEST(Translate, SmallBuffersAreRetriedWithoutOverrun) {
     jit::codeSizeFactor = 4;
 }
 
-TEST(Translate, ObjectInstructionsWaitForTheirGenerators) {
-    // aload_0; arraylength is translated; getstatic is not yet.
+TEST(Translate, ObjectInstructionsTranslate) {
+    // getstatic of a constant that is not resolved: a delay-stub site (ObjectsTest has more).
     HandMethod h({0xB2, 0x00, 0x00, 0xAC}, 1, 0, "()I");
     uint32_t field = h.cls.AddMember(jit::CP_FIELD, "T", "f", "I");
     h.method.code[2] = static_cast<uint8_t>(field);
+    jit::JitHost saved = jit::gJitHost;
+    jit::gJitHost.realloc = [](void* q, size_t) -> void* { return q; };  // trims in place
     Translation t = Translate(h.View());
-    EXPECT_FALSE(t.ok);
-    EXPECT_EQ(t.message, "Translation to machine code not available");
+    jit::gJitHost = saved;
+    EXPECT_TRUE(t.ok) << t.message;
 }
 
 }  // namespace

@@ -1,12 +1,94 @@
-// The stand-in evaluator: host bookkeeping and symbol-table slots, "none" for the rest; it
-// counts the calls of each slot so that tests can see what the kernel asked for.
+// The stand-in evaluator: host bookkeeping, the modules' source information read from their
+// DWARF (files, statements, functions), "none" for the rest; it counts the calls of each slot so
+// that tests can see what the kernel asked for.
 #include <windows.h>
 
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "DbEval32.h"
+#include "Expression.h"
+#include "ModuleSymbols.h"
 
 using namespace dbk;
 
 namespace {
+
+// A module file read through the handle the kernel keeps open.
+class HandleSource : public xtal::FileSource {
+  public:
+    explicit HandleSource(HANDLE h) : h_(h) {}
+    size_t readAt(uint64_t off, void* buf, size_t n) override {
+        LARGE_INTEGER at;
+        at.QuadPart = LONGLONG(off);
+        if (!SetFilePointerEx(h_, at, nullptr, FILE_BEGIN)) return 0;
+        size_t done = 0;
+        while (done < n) {
+            DWORD got = 0, want = DWORD(n - done > (1u << 30) ? (1u << 30) : n - done);
+            if (!ReadFile(h_, static_cast<char*>(buf) + done, want, &got, nullptr) || got == 0)
+                break;
+            done += got;
+        }
+        return done;
+    }
+
+  private:
+    HANDLE h_;
+};
+
+// A DWARF path as this system names it: a Unix path is on Wine's Z: drive.
+std::string windowsPath(const std::string& p) {
+    std::string w = p;
+    if (!w.empty() && w[0] == '/') w = "Z:" + w;
+    for (char& c : w)
+        if (c == '/') c = '\\';
+    return w;
+}
+
+bool sourceExists(const std::string& p) {
+    DWORD a = GetFileAttributesA(windowsPath(p).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Modules of the Windows folder get no symbols: their code is not the user's.
+bool inWindowsFolder(const char* file) {
+    char dir[MAX_PATH];
+    UINT n = GetWindowsDirectoryA(dir, sizeof dir);
+    if (!file || n == 0 || n >= sizeof dir || std::strlen(file) <= n) return false;
+    return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, file, int(n), dir, int(n)) ==
+               CSTR_EQUAL &&
+           (file[n] == '\\' || file[n] == '/');
+}
+
+// Registers of the host's current thread; none for the process-less host.
+class HostScope : public xtal::ExprScope {
+  public:
+    explicit HostScope(DbEval32ClntOps* h) : h_(h) {}
+    bool reg(const std::string& n, uint32_t& v) override {
+        DbkRegs* r = h_ ? h_->getRegs() : nullptr;
+        if (!r) return false;
+        const struct {
+            const char* name;
+            uint32_t value;
+        } regs[] = {{"eax", r->eax}, {"ebx", r->ebx}, {"ecx", r->ecx}, {"edx", r->edx},
+                    {"esi", r->esi}, {"edi", r->edi}, {"ebp", r->ebp}, {"esp", r->esp},
+                    {"eip", r->eip}, {"efl", r->eflags}};
+        for (auto& x : regs)
+            if (n == x.name) return v = x.value, true;
+        return false;
+    }
+
+  private:
+    DbEval32ClntOps* h_;
+};
+
+struct Table {
+    xtal::ModuleSymbols symbols;
+    std::vector<std::string> names;  // file names as answered, Windows form
+};
 
 constexpr int kSlots = 46;
 LONG gCalls[kSlots];
@@ -30,44 +112,156 @@ class Evaluator final : public DbEval32 {
     void invalidate() override { count(2); }
     void processStarted() override { count(3); }
     void processEnded() override { count(4); }
-    int32_t loadSymTab(const char*, int32_t, SectionRange**, EvalWord* out, uint32_t, void*,
-                       int32_t* noSymbols) override {
+    int32_t loadSymTab(const char* file, int32_t, SectionRange**, EvalWord* out, uint32_t base,
+                       void* handle, int32_t* noSymbols) override {
         count(5);
         if (out) *out = 0;
         if (noSymbols) *noSymbols = 1;
-        return -1;  // no symbol table: this evaluator reads no debug information
+        if (!handle || inWindowsFolder(file)) return -1;
+        auto t = std::make_unique<Table>();
+        HandleSource src(static_cast<HANDLE>(handle));
+        if (!t->symbols.load(src, base, &sourceExists)) return -1;
+        for (const std::string& f : t->symbols.files) t->names.push_back(windowsPath(f));
+        if (noSymbols) *noSymbols = 0;
+        for (size_t i = 0; i < tables_.size(); ++i)
+            if (!tables_[i]) {
+                tables_[i] = std::move(t);
+                return int32_t(i);
+            }
+        tables_.push_back(std::move(t));
+        return int32_t(tables_.size() - 1);
     }
-    void unloadSymTab(int32_t, int32_t) override { count(6); }
+    void unloadSymTab(int32_t index, int32_t) override {
+        count(6);
+        if (table(index)) tables_[size_t(index)].reset();
+    }
     void reserved7() override {}
-    int32_t findLineCodes(int32_t, int32_t, int32_t, EvalAddrCallback) override { return 0; }
-    int32_t enumLineCodes(int32_t, int32_t, int32_t, EvalAddrCallback) override { return 0; }
-    DbkSrcPos findSourceLine(uint32_t, uint32_t* start, uint32_t* word) override {
+    int32_t findLineCodes(int32_t file, int32_t line, int32_t index, EvalAddrCallback cb) override {
+        Table* t = table(index);
+        if (!t || file <= 0 || line <= 0) return 0;
+        return t->symbols.forEachLineCode(uint32_t(file), uint32_t(line), [&](uint32_t a) {
+            if (cb) cb(a);
+        });
+    }
+    // word: a line of the file, or 0 for every statement of the file.
+    int32_t enumLineCodes(int32_t file, int32_t word, int32_t index, EvalAddrCallback cb) override {
+        Table* t = table(index);
+        if (!t) return 0;
+        int32_t n = 0;
+        for (const xtal::Statement& st : t->symbols.statements)
+            if (int32_t(st.file) == file && (word == 0 || int32_t(st.line) == word)) {
+                ++n;
+                if (cb && cb(st.start) == 0) break;
+            }
+        return n;
+    }
+    // The statement holding addr; *word gets its length.
+    DbkSrcPos findSourceLine(uint32_t addr, uint32_t* start, uint32_t* word) override {
         if (start) *start = 0;
         if (word) *word = 0;
+        for (size_t i = 0; i < tables_.size(); ++i) {
+            if (!tables_[i]) continue;
+            const xtal::Statement* st = tables_[i]->symbols.statementAt(addr);
+            if (!st) continue;
+            if (start) *start = st->start;
+            if (word) *word = st->length;
+            return {int32_t(st->file), int32_t(st->line), int32_t(i)};
+        }
         return {0, 0, 0};
     }
-    int32_t tableQuery11(int32_t, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t tableQuery12(int32_t, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t tableQuery13(int32_t, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t tableQuery14(int32_t, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t tableQuery15(int32_t, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t tableQuery16(int32_t, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t enumStmts(int32_t, EvalStmtCallback) override { return 0; }
-    int32_t enumStmtsInRange(uint32_t, uint32_t, EvalAddrCallback) override { return 0; }
-    int32_t addrToSymbol(AddrValue, char* buf, int32_t len) override {
-        if (buf && len > 0) buf[0] = 0;
-        return 0;
+    int32_t getFuncEntryPoints(int32_t index, uint32_t* buf, int32_t n) override {
+        Table* t = table(index);
+        if (!t) return 0;
+        int32_t total = int32_t(t->symbols.functions.size());
+        for (int32_t i = 0; buf && i < n && i < total; ++i)
+            buf[i] = t->symbols.functions[size_t(i)].low;
+        return total;
+    }
+    uint16_t getFileCnt(int32_t index) override {
+        Table* t = table(index);
+        return t ? uint16_t(t->names.size()) : 0;
+    }
+    void setFileName(int32_t index, int32_t file, const char* name) override {
+        Table* t = table(index);
+        if (t && name && file >= 1 && size_t(file) <= t->names.size())
+            t->names[size_t(file - 1)] = name;
+    }
+    const char* getFileName(int32_t index, int32_t file) override {
+        Table* t = table(index);
+        if (!t || file < 1 || size_t(file) > t->names.size()) return "";
+        return t->names[size_t(file - 1)].c_str();
+    }
+    int32_t getCompUnitCnt(int32_t index) override {
+        Table* t = table(index);
+        return t ? int32_t(t->symbols.units.size()) : 0;
+    }
+    int32_t getCompUnitNames(int32_t index, int32_t unit, char* buf, int32_t len) override {
+        Table* t = table(index);
+        if (!t || unit < 1 || size_t(unit) > t->symbols.units.size()) return none(buf, len), 0;
+        return copy(windowsPath(t->symbols.units[size_t(unit - 1)]).c_str(), buf, len);
+    }
+    int32_t enumStmts(int32_t index, EvalStmtCallback cb) override {
+        Table* t = table(index);
+        if (!t) return 0;
+        int32_t n = 0;
+        for (const xtal::Statement& st : t->symbols.statements) {
+            ++n;
+            if (cb && cb(st.length, st.start) == 0) break;
+        }
+        return n;
+    }
+    int32_t enumStmtsInRange(uint32_t start, uint32_t end, EvalAddrCallback cb) override {
+        int32_t n = 0;
+        for (auto& t : tables_) {
+            if (!t) continue;
+            for (const xtal::Statement& st : t->symbols.statements)
+                if (st.start >= start && st.start < end) {
+                    ++n;
+                    if (cb && cb(st.start) == 0) return n;
+                }
+        }
+        return n;
+    }
+    // "name" or "name+0xN" of the function holding the address.
+    int32_t addrToSymbol(AddrValue addr, char* buf, int32_t len) override {
+        for (auto& t : tables_) {
+            if (!t) continue;
+            const xtal::Function* f = t->symbols.functionAt(addr.offset);
+            if (!f) continue;
+            char text[300];
+            if (addr.offset == f->low)
+                std::snprintf(text, sizeof text, "%s", f->name.c_str());
+            else
+                std::snprintf(text, sizeof text, "%s+0x%x", f->name.c_str(),
+                              unsigned(addr.offset - f->low));
+            return copy(text, buf, len) > 0;
+        }
+        return none(buf, len), 0;
     }
     void reserved20() override {}
-    int32_t evaluate(const char*, char* buf, int32_t len, void*, void*, EvalFrame, void*, void*,
-                     void*) override {
-        return none(buf, len);
+    // R1: 1 for an int value (0 after a failure); R2: the value; R3: 0. a and e are unused, the
+    // frame words b-d are 0 for the innermost frame.
+    int32_t evaluate(const char* text, char* buf, int32_t len, uint32_t* r1, EvalWord, EvalFrame,
+                     EvalWord, uint32_t* r2, uint32_t* r3) override {
+        HostScope scope(host_);
+        xtal::ExprResult r = xtal::evaluateExpression(text ? text : "", scope);
+        copy(r.text.c_str(), buf, len);
+        if (r1) *r1 = r.ok ? 1 : 0;
+        if (r2) *r2 = uint32_t(r.value);
+        if (r3) *r3 = 0;
+        return r.ok ? 0 : 1;
     }
-    int32_t modify(const char*, char* buf, int32_t len, EvalFrame, void*) override {
-        return none(buf, len);
+    int32_t modify(const char*, char* buf, int32_t len) override {
+        copy("cannot modify this expression", buf, len);
+        return 1;
     }
-    int32_t evalCondition(const char*, char* buf, int32_t len, EvalFrame, void*) override {
-        return none(buf, len);
+    // -1 true, 0 false, 1 failed.
+    int32_t evalCondition(const char* text, char* buf, int32_t len) override {
+        HostScope scope(host_);
+        xtal::ExprResult r = xtal::evaluateExpression(text ? text : "", scope);
+        copy(r.text.c_str(), buf, len);
+        if (!r.ok) return 1;
+        return r.value ? -1 : 0;
     }
     int32_t getCallCount() override { return 0; }
     void getCallHeader(EvalWord, EvalWord, EvalWord) override {}
@@ -77,17 +271,23 @@ class Evaluator final : public DbEval32 {
         return 0;
     }
     void delInspector(void*) override {}
-    int32_t inspectRequest29(void*, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t inspectRequest30(void*, EvalWord, EvalWord, EvalWord) override { return 0; }
+    int32_t inspect(const char*, void*, int32_t, int32_t, int32_t, int32_t) override { return -1; }
+    int32_t subInspect(void*, void*, EvalWord, EvalWord) override { return -1; }
     void reserved31() override {}
     int32_t verifyInspector(void*) override { return 0; }
-    int32_t inspectRequest33(void*, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t changeInspectValue(void*, const char*) override { return 0; }
-    int32_t inspectRequest35(void*, EvalWord, EvalWord, EvalWord) override { return 0; }
+    int32_t refreshInspector(void*) override { return -1; }
+    int32_t changeInspectValue(void*, EvalWord, EvalWord) override { return 0; }
+    int32_t getMember(void*, int32_t, const char**, const char**, const char**,
+                      uint8_t*) override {
+        return -1;
+    }
     const char* errStr() override { return ""; }
-    int32_t inspectRequest37(void*, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t inspectRequest38(void*, EvalWord, EvalWord, EvalWord) override { return 0; }
-    int32_t getMeth(void*, EvalWord, EvalWord, EvalWord) override { return 0; }
+    int32_t getProperty(void*, int32_t, const char**, const char**, const char**,
+                        uint8_t*) override {
+        return -1;
+    }
+    int32_t changePropertyValue(void*, int32_t, const char*) override { return -1; }
+    int32_t getMeth(void*, EvalWord, EvalWord, EvalWord, EvalWord, EvalWord) override { return 0; }
     uint32_t getScopes(EvalWord, EvalWord, EvalWord, EvalWord, EvalWord, EvalWord,
                        EvalWord) override {
         return 0;
@@ -98,9 +298,20 @@ class Evaluator final : public DbEval32 {
     int32_t symLookup(EvalWord, EvalWord, EvalWord) override { return 0; }
     void detachHost() override { count(43); }
     void reserved44() override {}
-    void setOptions(EvalWord) override {}
+    void setOptions(void*, EvalWord, EvalWord, EvalWord, EvalWord) override {}
 
   private:
+    Table* table(int32_t index) {
+        return index >= 0 && size_t(index) < tables_.size() ? tables_[size_t(index)].get() : nullptr;
+    }
+    static int32_t copy(const char* text, char* buf, int32_t len) {
+        if (!buf || len <= 0) return 0;
+        int32_t n = 0;
+        while (n < len - 1 && text[n]) buf[n] = text[n], ++n;
+        buf[n] = 0;
+        return n;
+    }
+    std::vector<std::unique_ptr<Table>> tables_;
     // An expression this evaluator cannot compile: an empty answer and a non-zero result.
     static int32_t none(char* buf, int32_t len) {
         if (buf && len > 0) buf[0] = 0;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -12,7 +13,9 @@
 
 #include "AddrBreakHndlr.h"
 #include "IDbk.h"
+#include "LinesDebuggee.h"
 #include "RegsDebuggee.h"
+#include "SymTab32.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
 
@@ -50,8 +53,21 @@ class ProcSink : public DbkProcClntOps {
         return 1;
     }
     int32_t addrToName(AddrValue, uint32_t, uint32_t, uint32_t) override { return 0; }
-    void symTabChanged(int32_t, int32_t) override {}
+    void symTabChanged(int32_t index, int32_t added) override {
+        std::string name = "?";  // the process may not be in the kernel's list yet
+        if (IDbk* k = IDbk::instance())
+            for (IProc* p : k->procs)
+                if (DbkSymTab* t = p->getSymTab(index)) {
+                    char buf[256];
+                    t->getModuleName(buf, sizeof buf);
+                    name = buf;
+                }
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "?") name = "#" + std::to_string(index);
+        tables.push_back((added ? "+" : "-") + name);
+    }
     int32_t wantClassBreakpoints(int32_t, int32_t, const char*, int32_t) override { return 0; }
+    std::vector<std::string> tables;
     ThreadSink thread;
     uint32_t enteredAt = 0;
 };
@@ -424,3 +440,319 @@ TEST_F(DebugSession, TheEvaluatorLibraryComesFromCompilerDllOrTheKernelsFolder) 
 }
 
 }  // namespace
+
+namespace {
+SymTab32* tableNamed(W32Proc* p, const char* name) {
+    for (ISymTab* t : p->symTabs)
+        if (lstrcmpiA(t->moduleName, name) == 0) return static_cast<SymTab32*>(t);
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(DebugSession, EveryModuleHasATableAndExportsAreFoundInTheDebuggee) {
+    uint32_t entry = startToImage("regs");
+    ASSERT_NE(entry, 0u);
+    // The program has no export directory: its table is named after the program file.
+    SymTab32* prog = tableNamed(proc, "regs.exe");
+    ASSERT_NE(prog, nullptr);
+    EXPECT_EQ(prog->getEntryPoint(), entry);
+    EXPECT_EQ(prog->base, uint32_t(reinterpret_cast<uintptr_t>(proc->createInfo.lpBaseOfImage)));
+    EXPECT_GT(prog->rangeCount, 0);
+    EXPECT_TRUE(prog->covers(entry));
+    SymTab32* k32 = tableNamed(proc, "kernel32.dll");
+    SymTab32* nt = tableNamed(proc, "ntdll.dll");
+    ASSERT_NE(k32, nullptr);
+    ASSERT_NE(nt, nullptr);
+    // Wine's DLLs have no symbols; a refused table still has a unique index from 1001 on.
+    for (SymTab32* t : {k32, nt}) {
+        EXPECT_EQ(t->hasSymbols(), 0) << t->moduleName;
+        EXPECT_GE(t->getIndex(), 1001) << t->moduleName;
+        EXPECT_EQ(proc->getSymTab(t->getIndex()), static_cast<DbkSymTab*>(t));
+    }
+    int32_t ids[64], total = 0;
+    EXPECT_TRUE(DbkResult(proc->getSymTabIds(ids, 64, &total)).isOk());
+    EXPECT_EQ(total, proc->symTabCount);
+    EXPECT_EQ(int(sink.tables.size()), total);
+    // Wine maps its DLLs at the same base in every process: this process's loader is the
+    // reference. RtlUnwind is forwarded by kernel32 to ntdll and must come back as ntdll's.
+    HMODULE mk = GetModuleHandleA("kernel32.dll"), mn = GetModuleHandleA("ntdll.dll");
+    ASSERT_EQ(k32->base, uint32_t(reinterpret_cast<uintptr_t>(mk)));
+    auto addr = [](HMODULE m, const char* n) {
+        return uint32_t(reinterpret_cast<uintptr_t>(reinterpret_cast<void*>(GetProcAddress(m, n))));
+    };
+    EXPECT_EQ(k32->findExport("VirtualAlloc", nullptr), addr(mk, "VirtualAlloc"));
+    EXPECT_EQ(k32->findExport("RtlUnwind", nullptr), addr(mn, "RtlUnwind"));
+    EXPECT_EQ(nt->findExport("RtlUnwind", nullptr), addr(mn, "RtlUnwind"));
+    EXPECT_EQ(k32->findExport("NoSuchExportAtAll", nullptr), 0u);
+    uint32_t cache = 0;
+    EXPECT_EQ(proc->findExport("KERNEL32.DLL", "VirtualAlloc", cache), addr(mk, "VirtualAlloc"));
+    EXPECT_EQ(proc->virtualAllocAddr, addr(mk, "VirtualAlloc"));
+    // The walk reports only exports that are not forwarders, each at the loader's address.
+    static std::vector<std::pair<std::string, uint32_t>> seen;
+    seen.clear();
+    uint32_t visited = k32->findExport(nullptr, [](const char* n, uint32_t a) -> int32_t {
+        seen.emplace_back(n, a);
+        return 1;
+    });
+    EXPECT_GT(visited, seen.size() + 1);  // kernel32 forwards some of its names
+    ASSERT_GT(seen.size(), 500u);
+    for (size_t i = 0; i < seen.size(); i += 37)
+        EXPECT_EQ(seen[i].second, addr(mk, seen[i].first.c_str())) << seen[i].first;
+}
+
+TEST_F(DebugSession, ADllsTableComesWithItsLoadAndGoesWithItsUnload) {
+    ASSERT_NE(startToImage("modules"), 0u);
+    EXPECT_NE(tableNamed(proc, "modules.exe"), nullptr);
+    DbkResult run(proc->run());
+    EXPECT_FALSE(run.isErr());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    ASSERT_EQ(k->findProcByNumber(number), nullptr);
+    auto at = [&](const char* what) {
+        return std::find(sink.tables.begin(), sink.tables.end(), what) - sink.tables.begin();
+    };
+    ptrdiff_t added = at("+dbkdll.dll"), removed = at("-dbkdll.dll");
+    ASSERT_LT(added, ptrdiff_t(sink.tables.size()));
+    ASSERT_LT(removed, ptrdiff_t(sink.tables.size()));
+    EXPECT_LT(added, removed);
+    // The unload came before the end of the process removed every other table.
+    EXPECT_LT(removed, at("-modules.exe"));
+    proc = nullptr;
+}
+
+TEST_F(DebugSession, AMarkedImageGetsItsFourHeaderRangesAtTheImageStartStop) {
+    ASSERT_NE(start("marked"), nullptr);
+    ASSERT_TRUE(waitStop());
+    ASSERT_TRUE(proc->markedImage);
+    SymTab32* prog = tableNamed(proc, "marked.exe");
+    ASSERT_NE(prog, nullptr);
+    EXPECT_EQ(regs().eip, proc->imageStart.word(32));
+    const SectionRange expected[4] = {{0x401000, 0x1000, 1, 0},
+                                      {0x402000, 0x200, 0, 0},
+                                      {0x403000, 0x300, 0, 0},
+                                      {0x404000, 0x400, 0, 0}};
+    ASSERT_EQ(prog->rangeCount, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(prog->ranges[i]->start, expected[i].start) << i;
+        EXPECT_EQ(prog->ranges[i]->size, expected[i].size) << i;
+        EXPECT_EQ(prog->ranges[i]->code, expected[i].code) << i;
+    }
+    EXPECT_EQ(prog->getEntryPoint(),
+              uint32_t(reinterpret_cast<uintptr_t>(proc->createInfo.lpStartAddress)));
+    // It came with the image-start stop, after the DLLs the loader brought in.
+    EXPECT_EQ(sink.tables.back(), "+marked.exe");
+}
+
+namespace {
+// The table of the module with symbols that holds address, or none.
+SymTab32* sourceTable(W32Proc* p) {
+    for (ISymTab* t : p->symTabs)
+        if (t->hasSymbols()) return static_cast<SymTab32*>(t);
+    return nullptr;
+}
+std::string baseOf(const std::string& p) {
+    size_t cut = p.find_last_of("/\\");
+    return cut == std::string::npos ? p : p.substr(cut + 1);
+}
+}  // namespace
+
+TEST_F(DebugSession, TheProgramsTableKnowsEveryLineOfItsOwnCode) {
+    ASSERT_NE(startToImage("lines"), 0u);
+    SymTab32* t = sourceTable(proc);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(lstrcmpiA(t->moduleName, "lines.exe"), 0);
+    // Only the program has symbols: Wine's DLLs have none.
+    for (ISymTab* o : proc->symTabs)
+        if (o != t) EXPECT_EQ(o->hasSymbols(), 0) << o->moduleName;
+    // Its two source files, the C run-time's built elsewhere not among them.
+    ASSERT_EQ(t->getFileCnt(), 2);
+    std::vector<std::string> files;
+    for (int f = 1; f <= 2; ++f) {
+        char buf[MAX_PATH];
+        EXPECT_GT(t->getFileName(f, buf, sizeof buf), 0);
+        files.push_back(baseOf(buf));
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"helper.c", "lines.c"}));
+    auto fileNo = [&](const char* base) {
+        for (int f = 1; f <= 2; ++f) {
+            char buf[MAX_PATH];
+            t->getFileName(f, buf, sizeof buf);
+            if (baseOf(buf) == base) return f;
+        }
+        return 0;
+    };
+    // Every address of the program's own code: the line of the last row at or before it.
+    size_t first = 0, checked = 0;
+    for (size_t i = 0; i < sizeof kDebuggeeRows / sizeof kDebuggeeRows[0]; ++i) {
+        if (kDebuggeeRows[i].line >= 0) continue;
+        for (uint32_t a = kDebuggeeRows[first].address; a < kDebuggeeRows[i].address; ++a) {
+            size_t r = first;
+            while (r + 1 < i && kDebuggeeRows[r + 1].address <= a) ++r;
+            uint32_t start = 0, word = 0;
+            DbkSrcPos pos = proc->findSourceLine(a, &start, &word);
+            ASSERT_EQ(pos.line, kDebuggeeRows[r].line) << std::hex << a;
+            ASSERT_EQ(pos.file, fileNo(kDebuggeeFiles[kDebuggeeRows[r].file])) << std::hex << a;
+            EXPECT_EQ(pos.index, t->getIndex());
+            EXPECT_LE(start, a);
+            EXPECT_GT(start + word, a);
+            ++checked;
+        }
+        first = i + 1;
+    }
+    EXPECT_GT(checked, 150u);
+    // Code of marked lines, and none for a line without code.
+    static std::vector<uint32_t> codes;
+    auto lineCodes = [&](int file, int line) {
+        codes.clear();
+        proc->findLineCodes(file, line, t->getIndex(), [](uint32_t a) -> int32_t {
+            codes.push_back(a);
+            return 1;
+        });
+        return codes;
+    };
+    EXPECT_EQ(lineCodes(fileNo("lines.c"), k_line_no_code).size(), 0u);
+    EXPECT_EQ(lineCodes(fileNo("lines.c"), k_line_loop_head).size(), 2u);
+    auto body = lineCodes(fileNo("helper.c"), k_line_helper_body);
+    ASSERT_EQ(body.size(), 1u);
+    EXPECT_EQ(proc->findSourceLine(body[0], nullptr, nullptr).line, k_line_helper_body);
+    // Symbols by address.
+    char name[64];
+    auto add = lineCodes(fileNo("lines.c"), k_line_add_body);
+    ASSERT_EQ(add.size(), 1u);
+    EXPECT_GT(proc->addrToSymbol(AddrValue::make(AddrValue::FLAT, add[0]), name, sizeof name), 0);
+    EXPECT_EQ(std::string(name).substr(0, 4), "add+");
+}
+
+namespace {
+// The IDE's side of a source breakpoint: where it is, and what the kernel told it.
+class SrcClient : public DbkSrcBkPtClntOps {
+  public:
+    SrcClient(const char* f, int l) : file(f), line(l) {}
+    int32_t hit(uint32_t address, DbkThread*) override {
+        hits.push_back(address);
+        return stop;
+    }
+    void changed(int32_t s, int32_t inv) override { changes.emplace_back(s, inv); }
+    void reserved2() override {}
+    int32_t getFileName(char* buf, int32_t len) override {
+        std::snprintf(buf, size_t(len), "%s", file.c_str());
+        return int32_t(file.size());
+    }
+    int32_t getLine() override { return line; }
+    std::string file;
+    int line;
+    int32_t stop = 1;
+    std::vector<uint32_t> hits;
+    std::vector<std::pair<int32_t, int32_t>> changes;
+};
+}  // namespace
+
+TEST_F(DebugSession, SourceBreakpointsStopAtTheLinesFirstAddressOrAreInvalid) {
+    ASSERT_NE(startToImage("lines"), 0u);
+    SymTab32* t = sourceTable(proc);
+    ASSERT_NE(t, nullptr);
+    // The file named in another letter case and another folder.
+    SrcClient body("C:\\elsewhere\\LINES.C", k_line_add_body);
+    SrcClient none("lines.c", k_line_no_code);
+    DbkSrcBkPt* b = proc->newSrcBkPt(&body, 1);
+    DbkSrcBkPt* n = proc->newSrcBkPt(&none, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->isSet(), 1);
+    EXPECT_EQ(b->isInvalid(), 0);
+    EXPECT_EQ(n->isSet(), 0);
+    EXPECT_EQ(n->isInvalid(), 1);
+    EXPECT_EQ(none.changes, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
+    static std::vector<uint32_t> codes;
+    codes.clear();
+    int f = 0;
+    for (int i = 1; i <= t->getFileCnt(); ++i) {
+        char buf[MAX_PATH];
+        t->getFileName(i, buf, sizeof buf);
+        if (baseOf(buf) == "lines.c") f = i;
+    }
+    proc->findLineCodes(f, k_line_add_body, t->getIndex(), [](uint32_t a) -> int32_t {
+        codes.push_back(a);
+        return 1;
+    });
+    ASSERT_EQ(codes.size(), 1u);
+    uint32_t line = codes[0];
+    // The line's first address is the first row objdump gives for it.
+    for (const DebuggeeRow& r : kDebuggeeRows)
+        if (r.line == k_line_add_body && r.file == 0) {
+            EXPECT_EQ(line, r.address);
+            break;
+        }
+    // The int3 is hidden from memory reads.
+    uint8_t code = 0;
+    int32_t got = 0;
+    ASSERT_TRUE(DbkResult(proc->readMem(line, 1, &code, &got)).isOk());
+    EXPECT_EQ(fileBytes(path, line, 1)[0], code);
+    DbkResult run(proc->run());
+    EXPECT_FALSE(run.isErr());
+    ASSERT_TRUE(waitStop());
+    EXPECT_EQ(regs().eip, line);
+    EXPECT_TRUE(thread()->hasStopReason(AT_BP));
+    EXPECT_EQ(body.hits, std::vector<uint32_t>{line});
+    EXPECT_EQ(proc->findSourceLine(regs().eip, nullptr, nullptr).line, k_line_add_body);
+    // Deleted: the original byte is back in the debuggee.
+    EXPECT_TRUE(DbkResult(proc->delBkPt(b)).isOk());
+    uint8_t raw = 0;
+    ASSERT_EQ(proc->readRawMem(line, 1, &raw), 1);
+    EXPECT_EQ(raw, code);
+    EXPECT_TRUE(DbkResult(proc->delBkPt(n)).isOk());
+    EXPECT_EQ(proc->delBkPt(n) & 3u, uint32_t(ST_ERR));
+}
+
+TEST_F(DebugSession, ASourceBreakpointInADllIsPlantedWhenTheDllLoads) {
+    ASSERT_NE(startToImage("modules"), 0u);
+    SrcClient dll("dbkdll.c", 3);
+    DbkSrcBkPt* b = proc->newSrcBkPt(&dll, 1);
+    EXPECT_EQ(b->isSet(), 0);      // no module with that file yet
+    EXPECT_EQ(b->isInvalid(), 0);  // and so not known to be without code
+    DbkResult run(proc->run());
+    EXPECT_FALSE(run.isErr());
+    ASSERT_TRUE(waitStop());
+    EXPECT_EQ(b->isSet(), 1);
+    ASSERT_EQ(dll.hits.size(), 1u);
+    EXPECT_EQ(regs().eip, dll.hits[0]);
+    SymTab32* t = tableNamed(proc, "dbkdll.dll");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->hasSymbols(), 1);
+    EXPECT_TRUE(t->covers(regs().eip));
+    DbkSrcPos pos = proc->findSourceLine(regs().eip, nullptr, nullptr);
+    EXPECT_EQ(pos.line, 3);
+    EXPECT_EQ(pos.index, t->getIndex());
+    // The program runs on to its end.
+    DbkResult again(proc->run());
+    EXPECT_FALSE(again.isErr());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);
+    proc = nullptr;
+}
+
+TEST_F(DebugSession, TheKernelEvaluatesWithoutAProcess) {
+    char buf[64];
+    uint32_t r1 = 9, r2 = 9, r3 = 9;
+    EXPECT_EQ(k->evaluate("2*(3+4)", buf, sizeof buf, &r1, nullptr, nullptr, &r2, &r3), 0);
+    EXPECT_STREQ(buf, "14");
+    EXPECT_EQ(r1, 1u);
+    EXPECT_EQ(r2, 14u);
+    EXPECT_EQ(r3, 0u);
+    EXPECT_EQ(k->evaluate("1/0", buf, sizeof buf, &r1, nullptr, nullptr, &r2, &r3), 1);
+    EXPECT_STREQ(buf, "division by zero");
+    // No thread, no registers: the process-less host writes and reads none.
+    EXPECT_NE(k->evaluate("$eax", buf, sizeof buf, &r1, nullptr, nullptr, &r2, &r3), 0);
+    EXPECT_STREQ(buf, "no register $eax");
+    auto* host = static_cast<Eval32*>(k->eval);
+    ASSERT_NE(host, nullptr);
+    DbkRegs regs = {};
+    EXPECT_EQ(host->writeRegs(&regs), nullptr);
+    EXPECT_EQ(host->getRegs(), nullptr);
+    // The text is cut to the buffer.
+    char small[3];
+    EXPECT_EQ(k->evaluate("1000+234", small, sizeof small, &r1, nullptr, nullptr, &r2, &r3), 0);
+    EXPECT_STREQ(small, "12");
+    EXPECT_EQ(r2, 1234u);
+}

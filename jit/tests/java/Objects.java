@@ -1,0 +1,106 @@
+// Methods of fields, arrays, object creation, type tests and calls for the object-model
+// generators.
+public class Objects {
+    static int count;
+    static long total;
+    static double ratio;
+    int value;
+    long wide;
+    byte small;
+    Objects next;
+
+    interface Shape {
+        int area();
+    }
+
+    static int readStatic() {
+        return count;
+    }
+
+    static long readStaticLong() {
+        return total;
+    }
+
+    static void writeStatic(int v, long w, double r) {
+        count = v;
+        total = w;
+        ratio = r;
+    }
+
+    int readField() {
+        return value + next.value;
+    }
+
+    void writeFields(int v, long w, byte b) {
+        value = v;
+        wide = w;
+        small = b;
+    }
+
+    static int sumInts(int[] a) {
+        int s = 0;
+        for (int i = 0; i < a.length; i++) s += a[i];
+        return s;
+    }
+
+    static int mixed(byte[] b, char[] c, short[] s, long[] l, int i) {
+        return b[i] + c[i] + s[i] + (int) l[i] + b[3];
+    }
+
+    static void fill(byte[] b, char[] c, short[] s, long[] l, int[] a, int i, int v) {
+        b[i] = (byte) v;
+        c[i] = (char) v;
+        s[i] = (short) v;
+        l[i] = v;
+        a[2] = 7;
+        a[i] = v;
+    }
+
+    static void storeObjects(Object[] a, Object o) {
+        a[0] = o;
+    }
+
+    static double sumDoubles(double[] d) {
+        double s = 0;
+        for (int i = 0; i < d.length; i++) s += d[i];
+        return s;
+    }
+
+    static Object make(int n) {
+        int[][] grid = new int[n][n + 1];
+        String[] names = new String[n];
+        return new Objects() == null ? grid : (Object) names;
+    }
+
+    static String cast(Object o) {
+        return o instanceof String ? (String) o : null;
+    }
+
+    static long callStatic(long v) {
+        return twice(v) + twice(v + 1);
+    }
+
+    static long twice(long v) {
+        return 2 * v;
+    }
+
+    int callVirtual(Objects o) {
+        return o.readField() + hashCode() + o.helper(3);
+    }
+
+    private int helper(int x) {
+        return x + value;
+    }
+
+    static int callInterface(Shape s, int k) {
+        return s.area() * k + s.area();
+    }
+
+    static double callDouble(double x) {
+        return Math.sqrt(x) + ratio;
+    }
+
+    static String concat(String a, int b) {
+        return a + b;
+    }
+}
