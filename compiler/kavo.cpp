@@ -1,11 +1,14 @@
-// Process entry of kavo: initialises the compiler's static state, then hands the arguments to
-// CompilerMain on a thread with a large stack (deeply nested sources recurse deeply).
+// Process entry of kavo: initialises the compiler's static state, installs the native code
+// generator, then hands the arguments to CompilerMain on a thread with a large stack (deeply
+// nested sources recurse deeply).
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "BackEndNatives.h"
 #include "CompilerMain.h"
 #include "CompilerStartup.h"
+#include "RecordingBackEnd.h"
 
 #ifndef _WIN32
 #include <pthread.h>
@@ -21,6 +24,8 @@ struct Run {
 void runCompiler(Run& run) {
     try {
         kavo::CompilerStartup::initStatics();
+        // The native path's code generator: the stand-in of platform/codegen.
+        kavo::BackEndNatives::install(&kavo::RecordingBackEnd::instance());
     } catch (const std::exception& e) {
         run.status = kavo::CompilerMain::internalErrorHandler(e.what());
         return;

@@ -13,6 +13,7 @@
 #include "FileEntry.h"
 #include "HostSystem.h"
 #include "Name.h"
+#include "RunEndFault.h"
 #include "RuntimeProperties.h"
 #include "SourceEncoding.h"
 #include "StoreView.h"
@@ -61,9 +62,17 @@ std::vector<StoreRef> CompilerMain::wrapClassPath(const std::vector<StoreRef>& e
     return wrapped;
 }
 
+void (*CompilerMain::beforeFailure)() = nullptr;
+
 int CompilerMain::main(const std::vector<std::string>& args) {
     try {
         return run(args);
+    } catch (const RunEndFault& e) {
+        Console::flush();
+        if (beforeFailure != nullptr) beforeFailure();
+        Console::println(e.what());
+        Console::flush();
+        return e.status;
     } catch (const std::exception& e) {
         return internalErrorHandler(e.what());
     } catch (...) {
@@ -73,6 +82,7 @@ int CompilerMain::main(const std::vector<std::string>& args) {
 
 int CompilerMain::internalErrorHandler(const char* text) {
     Console::flush();
+    if (beforeFailure != nullptr) beforeFailure();
     Console::println("\n\nCompiler internal error.");
     if (text != nullptr && text[0] != 0) Console::println(text);
     Console::flush();

@@ -15,13 +15,17 @@ using StoreRef = std::shared_ptr<IStoreEntry>;
 class CompilerMain {
   public:
     // The whole run; answers the process exit status: 0, or -1 after errors or a bad command
-    // line, or kInternalErrorStatus after "Compiler internal error.".
+    // line, or kInternalErrorStatus after "Compiler internal error.", or a RunEndFault's status
+    // after its text.
     static int main(const std::vector<std::string>& args);
     // Sets wildcardsEnabled and the expansion array. Called once at start-up.
     static void initStatics();
     // Flushes standard output, prints "\n\nCompiler internal error." and the fault's text;
     // answers kInternalErrorStatus.
     static int internalErrorHandler(const char* text);
+    // Called before a run ends in an internal error or a RunEndFault, after standard output
+    // was flushed (the native path writes out its trace); none when unset.
+    static void (*beforeFailure)();
 
     static constexpr int kErrorStatus = -1;
     static constexpr int kInternalErrorStatus = 3;

@@ -1,6 +1,7 @@
 // CompilerStartup: the explicit, ordered initialisation of kavo's static state.
 #include "CompilerStartup.h"
 
+#include "BE.h"
 #include "ClassFileManager.h"
 #include "CodeGenState.h"
 #include "CompileDriver.h"
@@ -15,6 +16,7 @@
 #include "MethodSymbol.h"
 #include "Name.h"
 #include "NameResolver.h"
+#include "NativeTransformer.h"
 #include "Scope.h"
 #include "SlotObject.h"
 #include "SourceScanner.h"
@@ -56,8 +58,11 @@ void CompilerStartup::initStatics() {
     NameResolver::initStatics();
     // The phase loop's queue C: inner-class flattening.
     CompileDriver::flattenUnit = InnerClassFlattener::flattenUnit;
-    // The command line's own statics.
+    // The command line's own statics; a failing run writes out the native path's trace first.
     CompilerMain::initStatics();
+    CompilerMain::beforeFailure = BE::flushTrace;
+    // The native path's transformer.
+    NativeTransformer::initStatics();
 }
 
 }  // namespace kavo

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavo {
@@ -39,6 +40,15 @@ bool makeDirectory(const std::string& path);
 
 // Renames a file (also onto its own name in another letter case); false on failure.
 bool moveFile(const std::string& from, const std::string& to);
+
+// Creates a new file holding the bytes, never opening an existing one: Exists when the name is
+// taken (by a file, a directory or anything else), Failed on any other error (nothing is left
+// behind then).
+enum class NewFileResult { Created, Exists, Failed };
+NewFileResult writeNewFile(const std::string& path, std::string_view bytes);
+
+// Renames a file onto another name, replacing a file of that name; false on failure.
+bool replaceFile(const std::string& from, const std::string& to);
 
 // The process's current directory.
 std::string currentDirectory();

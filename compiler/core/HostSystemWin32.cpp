@@ -107,6 +107,41 @@ bool moveFile(const std::string& from, const std::string& to) {
     return false;
 }
 
+NewFileResult writeNewFile(const std::string& path, std::string_view bytes) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return NewFileResult::Exists;
+        // A directory of that name refuses the creation with access denied.
+        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return NewFileResult::Exists;
+        return NewFileResult::Failed;
+    }
+    bool ok = true;
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        DWORD chunk = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!WriteFile(h, p, chunk, &written, nullptr) || written == 0) {
+            ok = false;
+            break;
+        }
+        p += written;
+        left -= written;
+    }
+    if (!CloseHandle(h)) ok = false;
+    if (!ok) {
+        DeleteFileA(path.c_str());
+        return NewFileResult::Failed;
+    }
+    return NewFileResult::Created;
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 std::string currentDirectory() {
     DWORD n = GetCurrentDirectoryA(0, nullptr);
     std::string dir(n, '\0');
