@@ -323,7 +323,8 @@ int LoadOperand(JitCompileState* st, int i, uint32_t mask, bool forWrite) {
     }
     mask &= kScratchMask;
     // A copy of a local whose value a scratch register caches.
-    if (e.local >= 0 && !IsRegister(e) && m->localReg[e.local] >= 0) {
+    if (e.local >= 0 && static_cast<uint32_t>(e.local) < m->localCount && !IsRegister(e) &&
+        m->localReg[e.local] >= 0) {
         int c = m->localReg[e.local];
         if (m->useCount[c] == 0) {
             m->useCount[c] = 1;
@@ -364,7 +365,8 @@ int LoadOperand(JitCompileState* st, int i, uint32_t mask, bool forWrite) {
     for (int r = 0; r < 3; ++r)
         if ((own & ~mask) & (1u << r)) --m->useCount[r];
     m->entries[i] = RegOperand(reg);
-    if (!forWrite && mask == kScratchMask && src.local >= 0 && !IsRegister(src) &&
+    if (!forWrite && mask == kScratchMask && src.local >= 0 &&
+        static_cast<uint32_t>(src.local) < m->localCount && !IsRegister(src) &&
         src.kind != KIND_CONST) {
         m->regLocal[reg] = src.local;
         m->localReg[src.local] = static_cast<int8_t>(reg);

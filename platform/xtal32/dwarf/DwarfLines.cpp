@@ -80,6 +80,8 @@ bool readLineProgram(const DwarfSections& sec, uint64_t offset, const char* comp
             fmt.emplace_back(type, uint32_t(r.uleb()));
         }
         uint64_t count = r.uleb();
+        // Every entry takes at least one byte: a count the section cannot hold is damage.
+        if (count && (fmt.empty() || count > r.left())) return false;
         for (uint64_t i = 0; i < count && !r.bad(); ++i) {
             std::string p;
             uint64_t d = 0;
@@ -93,6 +95,7 @@ bool readLineProgram(const DwarfSections& sec, uint64_t offset, const char* comp
             fmt.emplace_back(type, uint32_t(r.uleb()));
         }
         count = r.uleb();
+        if (count && (fmt.empty() || count > r.left())) return false;
         for (uint64_t i = 0; i < count && !r.bad(); ++i) {
             std::string p;
             uint64_t d = 0;
