@@ -153,7 +153,10 @@ std::string formatJavaChar(uint16_t c, bool hex) {
         std::snprintf(b, sizeof b, "\\u%04X", unsigned(c));
         return b;
     }
-    return "'" + javaCharsToText(&c, 1, 1) + "'";
+    std::string s(1, '\'');
+    s += javaCharsToText(&c, 1, 1);
+    s += '\'';
+    return s;
 }
 
 bool parseJavaValue(char kind, const std::string& text, uint64_t& bits) {

@@ -175,7 +175,9 @@ JavaVarInfo* JavaValues::member(JavaVarInfo& v, uint32_t i) {
     if (auto* o = dynamic_cast<JavaObjectInfo*>(v.details.get())) return &o->members[i];
     auto* a = dynamic_cast<JavaArrayInfo*>(v.details.get());
     JavaVarInfo e;
-    e.name = "[" + std::to_string(i) + "]";
+    e.name.assign(1, '[');
+    e.name += std::to_string(i);
+    e.name += ']';
     e.descriptor = a->elementDescriptor;
     e.location = a->storage + i * a->elementSize;
     e.located = true;

@@ -29,7 +29,7 @@ class FakeJavaVm : public dbk::JavaMemory {
         auto* r = region(address);
         if (!r) return 0;
         size_t off = address - r->first, take = std::min(n, r->second.size() - off);
-        std::memcpy(buf, r->second.data() + off, take);
+        if (take) std::memcpy(buf, r->second.data() + off, take);
         return take;
     }
     size_t writeRaw(uint32_t address, const void* buf, size_t n) override {
@@ -37,7 +37,7 @@ class FakeJavaVm : public dbk::JavaMemory {
         auto* r = region(address);
         if (!r) return 0;
         size_t off = address - r->first, take = std::min(n, r->second.size() - off);
-        std::memcpy(r->second.data() + off, buf, take);
+        if (take) std::memcpy(r->second.data() + off, buf, take);
         return take;
     }
     void put32(uint32_t a, uint32_t v) { writeRaw(a, &v, 4); }

@@ -2,12 +2,52 @@
 // fields, locals and the guards against records that name each other.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "FakeJavaVm.h"
 #include "JavaSymbols.h"
 #include "JavaValues.h"
 
 using namespace dbk;
 using namespace dbktest;
+
+// Where the virtual machine's records are 32-bit, the kernel's offsets are the VM's own.
+#if UINTPTR_MAX == 0xFFFFFFFFu
+#include "javavm/VmRecords.h"
+static_assert(offsetof(VmClassRecord, name) == kClassName);
+static_assert(offsetof(VmClassRecord, sourceFile) == kClassSourceFile);
+static_assert(offsetof(VmClassRecord, super) == kClassSuper);
+static_assert(offsetof(VmClassRecord, self) == kClassSelf);
+static_assert(offsetof(VmClassRecord, constantPool) == kClassPool);
+static_assert(offsetof(VmClassRecord, methods) == kClassMethods);
+static_assert(offsetof(VmClassRecord, fields) == kClassFields);
+static_assert(offsetof(VmClassRecord, interfaceIndexes) == kClassInterfaces);
+static_assert(offsetof(VmClassRecord, methodCount) == kClassMethodCount);
+static_assert(offsetof(VmClassRecord, fieldCount) == kClassFieldCount);
+static_assert(offsetof(VmClassRecord, interfaceCount) == kClassInterfaceCount);
+static_assert(offsetof(VmClassRecord, access) == kClassAccess);
+static_assert(offsetof(VmClassRecord, state) == kClassFlags);
+static_assert(VM_CLASS_NEVER_COMPILE == kClassWantsBreakpoints);
+static_assert(VM_METHOD_RECORD_SIZE == kMethodStride);
+static_assert(offsetof(VmMethodRecord, name) == kMethodName);
+static_assert(offsetof(VmMethodRecord, code) == kMethodCode);
+static_assert(offsetof(VmMethodRecord, lineTable) == kMethodLines);
+static_assert(offsetof(VmMethodRecord, localTable) == kMethodLocals);
+static_assert(offsetof(VmMethodRecord, lineCount) == kMethodLineCount);
+static_assert(offsetof(VmMethodRecord, localCount) == kMethodLocalCount);
+static_assert(VM_FIELD_RECORD_SIZE == kFieldStride);
+static_assert(offsetof(VmFieldRecord, signature) == kFieldDescriptor);
+static_assert(offsetof(VmFieldRecord, name) == kFieldName);
+static_assert(offsetof(VmFieldRecord, access) == kFieldAccess);
+static_assert(offsetof(VmFieldRecord, value) == kFieldValue);
+static_assert(offsetof(VmFrame, locals) == kFrameLocals);
+static_assert(offsetof(VmFrame, previous) == kFrameCaller);
+static_assert(offsetof(VmFrame, lastPc) == kFramePc);
+static_assert(offsetof(VmFrame, method) == kFrameMethod);
+static_assert(offsetof(VmThreadRecord, threadId) == kThreadOsId);
+static_assert(offsetof(VmThreadRecord, next) == kThreadNext);
+static_assert(sizeof(VmThreadRecord) == kThreadRecordBytes);
+#endif
 
 namespace {
 
