@@ -15,8 +15,9 @@
   a case alternative names is bound (setLabel) to a label statement of the same function, and a
   switch's default target and alternatives' targets are statements of that function. Statement
   lists are followed as the stand-in code generator keeps them: stmtConcat(0, s) makes a list
-  of s, stmtConcat(list, other list) moves the other list's statements into the list (the other
-  list is used up).
+  of s, stmtConcat(s, list) a new list of s followed by the list's statements, and
+  stmtConcat(list, other list) moves the other list's statements into the list (the other list
+  is used up).
 
 With --classes DIR and --javap JAVAP, each class compilation is also compared with what javap
 shows of its class file (DIR/<package path>/<flat name>.class, the class named by the unit
@@ -242,6 +243,7 @@ class Compilation:
         self.window = []  # statements and lists made since the last genFunction
         self.functions = []  # (Java name, parameters, names called, where)
         self.class_name = None
+        self.class_file = None
 
     def name_of(self, handle):
         text, name = self.symbols.get(handle, ("", "???"))
@@ -312,8 +314,13 @@ class Compilation:
                 faults.append("%s: list %d used again after its statements were moved into "
                               "list %d" % (where, h, self.spent[h]))
         if lst and lst not in self.lists:
-            faults.append("%s: %d is not a statement list" % (where, lst))
-            return
+            if lst not in self.stmt_kind:
+                faults.append("%s: %d is neither a statement list nor a statement" % (where, lst))
+                return
+            # A single statement in front: a new list of it, then the rest.
+            self.lists[result] = [lst]
+            self.window.append(result)
+            lst = result
         if not stmt:
             return
         if not lst:
@@ -523,26 +530,39 @@ def check(path, compilations=None):
     return faults
 
 
-# javap's side: methods of each class, with the names of the methods their code invokes.
+# javap's side: javap -p -v of class files, one text per file.
 CLASS_LINE = re.compile(r"^[^ ].*?\b(?:class|interface) (\S+)")
 INVOKED = re.compile(r"// (?:Interface)?Method (\S+?):\(")
 
 
-def javap_methods(javap, files):
-    """Answers {class name: [(name, parameters, native, set of invoked names)]}."""
-    out = subprocess.run([javap, "-p", "-c"] + files, capture_output=True, check=True,
+def javap_verbose(javap, files):
+    """Answers {absolute path of a class file: javap -p -v's text of it}; one javap run."""
+    out = subprocess.run([javap, "-p", "-v"] + files, capture_output=True, check=True,
                          text=True, encoding="latin-1").stdout
-    classes = {}
-    methods = None
-    current = None
+    texts = {}
+    path, lines = None, []
     for line in out.split("\n"):
-        m = CLASS_LINE.match(line)
-        if m and line.rstrip().endswith("{"):
-            cls = m.group(1)
-            methods = classes.setdefault(cls, [])
-            current = None
-            continue
-        if methods is None:
+        if line.startswith("Classfile "):
+            if path:
+                texts[path] = "\n".join(lines)
+            path, lines = os.path.realpath(line[len("Classfile "):].strip()), []
+        lines.append(line)
+    if path:
+        texts[path] = "\n".join(lines)
+    return texts
+
+
+def javap_methods(text):
+    """The methods of javap -p -v's text of one class: [(name, parameters, native, set of
+    names of the methods its code invokes)]."""
+    methods = []
+    cls, current, body = None, None, False
+    for line in text.split("\n"):
+        if not body:
+            m = CLASS_LINE.match(line)
+            if m and cls is None and not line.startswith("Classfile "):
+                cls = m.group(1)
+            body = line == "{"
             continue
         if line.startswith("  ") and not line.startswith("   ") and line.rstrip().endswith(";"):
             s = line.strip()[:-1]
@@ -555,7 +575,7 @@ def javap_methods(javap, files):
                 head, params = s[:s.index("(")], s[s.index("("):]
                 words = head.split()
                 name = words[-1]
-                if name == cls or name == cls.split(".")[-1]:
+                if cls and (name == cls or name == cls.split(".")[-1]):
                     name = "<init>"
                 current = [name, params.replace(" ", ""), "native" in words[:-1], set()]
             else:
@@ -565,28 +585,29 @@ def javap_methods(javap, files):
             continue
         m = INVOKED.search(line)
         if m and current is not None:
-            target = m.group(1)
-            current[3].add(target.rsplit(".", 1)[-1].strip('"'))
-    return classes
+            current[3].add(m.group(1).rsplit(".", 1)[-1].strip('"'))
+    return methods
 
 
-def compare_with_javap(compilations, classes_dir, javap):
+def class_file_of(comp, classes_dir):
+    """The class file of a class compilation's class under classes_dir, or None."""
+    if comp.class_name is None:
+        return None
+    return os.path.realpath(os.path.join(classes_dir, *comp.class_name.split(".")) + ".class")
+
+
+def compare_with_javap(compilations, shown):
+    """Compares each class compilation (its class_file set) with javap's text of that file."""
     faults = []
-    files = {}
     for comp in compilations:
         if comp.class_name is None:
             faults.append("%s: the class compilation names no class" % comp.where)
             continue
-        f = os.path.join(classes_dir, *comp.class_name.split(".")) + ".class"
-        if not os.path.isfile(f):
-            faults.append("%s: no class file %s for %s" % (comp.where, f, comp.class_name))
+        if comp.class_file not in shown:
+            faults.append("%s: no class file %s for %s" %
+                          (comp.where, comp.class_file, comp.class_name))
             continue
-        files[comp.class_name] = f
-    shown = javap_methods(javap, sorted(set(files.values()))) if files else {}
-    for comp in compilations:
-        if comp.class_name not in files:
-            continue
-        methods = [m for m in shown.get(comp.class_name, []) if not m[2]]
+        methods = [m for m in javap_methods(shown[comp.class_file]) if not m[2]]
         where = "%s: class %s" % (comp.where, comp.class_name)
         by_name_trace, by_name_javap = {}, {}
         for f in comp.functions:
@@ -601,8 +622,10 @@ def compare_with_javap(compilations, classes_dir, javap):
                 continue
             pairs = []
             if sorted(f[1] or "" for f in t) == sorted(m[1] for m in j):
+                left = list(j)
                 for f in t:
-                    m = next(m for m in j if m[1] == f[1] and m not in [p[1] for p in pairs])
+                    m = next(m for m in left if m[1] == f[1])
+                    left.remove(m)
                     pairs.append(((n + f[1], f[2]), m))
             else:
                 # Parameter types written differently: the overloads together.
@@ -632,7 +655,13 @@ def main(argv):
     for path in opts.traces:
         faults += check(path, compilations)
     if opts.classes:
-        faults += compare_with_javap(compilations, opts.classes, opts.javap)
+        files = set()
+        for comp in compilations:
+            comp.class_file = class_file_of(comp, opts.classes)
+            if comp.class_file and os.path.isfile(comp.class_file):
+                files.add(comp.class_file)
+        shown = javap_verbose(opts.javap, sorted(files)) if files else {}
+        faults += compare_with_javap(compilations, shown)
     for f in faults:
         print(f)
     return 1 if faults else 0
