@@ -8,12 +8,14 @@ add_library(dbk_w32portable STATIC
   ${DBK_W32SRC}/ReadCache.cpp
   ${DBK_W32SRC}/ModuleExports.cpp
   ${DBK_W32SRC}/ModuleFile.cpp
-  ${DBK_W32SRC}/ExceptionText.cpp)
+  ${DBK_W32SRC}/ExceptionText.cpp
+  ${DBK_W32SRC}/CallStub.cpp)
 target_include_directories(dbk_w32portable PUBLIC ${DBK_W32SRC} ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
 toolset_add_gtest(dbk_w32portable_tests
   SOURCES ${DBK_W32TESTS}/ReadCacheTest.cpp ${DBK_W32TESTS}/ModuleExportsTest.cpp
           ${DBK_W32TESTS}/ModuleFileTest.cpp ${DBK_W32TESTS}/ExceptionTextTest.cpp
+          ${DBK_W32TESTS}/CallStubTest.cpp
   LIBS dbk_w32portable)
 
 if(NOT TOOLSET_WIN32)
@@ -23,6 +25,14 @@ if(NOT TOOLSET_WIN32)
   if(DBK_NATIVE_OBJDUMP AND EXISTS ${wine_dlls}/kernel32.dll)
     target_compile_definitions(dbk_w32portable_tests PRIVATE
       "DBK_OBJDUMP=\"${DBK_NATIVE_OBJDUMP}\"" "WINE_DLL_DIR=\"${wine_dlls}\"")
+  endif()
+  # The call stub against GNU as and objdump.
+  find_program(DBK_NATIVE_AS as)
+  find_program(DBK_NATIVE_OBJCOPY objcopy)
+  if(DBK_NATIVE_OBJDUMP AND DBK_NATIVE_AS AND DBK_NATIVE_OBJCOPY)
+    target_compile_definitions(dbk_w32portable_tests PRIVATE
+      "DBK_OBJDUMP=\"${DBK_NATIVE_OBJDUMP}\"" "DBK_AS=\"${DBK_NATIVE_AS}\""
+      "DBK_OBJCOPY=\"${DBK_NATIVE_OBJCOPY}\"" "DBK_CALLSTUB_S=\"${DBK_W32TESTS}/CallStub.s\"")
   endif()
 endif()
 

@@ -63,7 +63,7 @@ bool evalLocation(const uint8_t* expr, size_t len, ExprContext& ctx, Location& o
             continue;
         }
         switch (op) {
-            case OP_addr: st.push_back(r.u32()); break;
+            case OP_addr: st.push_back(r.u32() + ctx.addressDelta()); break;
             case OP_const1u: st.push_back(r.u8()); break;
             case OP_const1s: st.push_back(uint32_t(int32_t(r.s8()))); break;
             case OP_const2u: st.push_back(r.u16()); break;

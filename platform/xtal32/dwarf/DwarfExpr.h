@@ -21,6 +21,8 @@ class ExprContext {
     // The function's frame base (DW_AT_frame_base) and the canonical frame address.
     virtual bool frameBase(uint32_t&) { return false; }
     virtual bool cfa(uint32_t&) { return false; }
+    // Added to DW_OP_addr's addresses: the module's load base minus its image base.
+    virtual uint32_t addressDelta() { return 0; }
 };
 
 struct Location {

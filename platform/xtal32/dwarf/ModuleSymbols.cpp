@@ -71,6 +71,8 @@ bool ModuleSymbols::load(FileSource& file, uint32_t loadBase, Exists exists) {
     functions.clear();
     owned_.clear();
     fileIndex_.clear();
+    variables = DebugVariables();
+    frames = CallFrames();
     base = loadBase;
     PeSections pe;
     if (!pe.read(file)) return false;
@@ -127,7 +129,9 @@ bool ModuleSymbols::load(FileSource& file, uint32_t loadBase, Exists exists) {
             }
         if (statements.size() > before) units.push_back(source);
         readFunctions(info, u);
+        variables.readUnit(info, u, delta);
     }
+    frames.load(sections, delta);
     std::stable_sort(statements.begin(), statements.end(),
                      [](const Statement& a, const Statement& b) { return a.start < b.start; });
     std::stable_sort(functions.begin(), functions.end(),

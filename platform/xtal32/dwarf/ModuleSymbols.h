@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "CallFrames.h"
+#include "DebugVariables.h"
 #include "DwarfInfo.h"
 #include "DwarfLines.h"
 #include "PeSections.h"
@@ -54,6 +56,9 @@ class ModuleSymbols {
 
     // The module's debug sections, kept for the readers of entries and frames.
     DwarfSections sections;
+    // Types, globals and function scopes of the units with source; the frame descriptions.
+    DebugVariables variables;
+    CallFrames frames;
 
   private:
     uint32_t fileNumber(const std::string& path);

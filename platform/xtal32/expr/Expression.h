@@ -1,27 +1,64 @@
-// Expressions of the stand-in evaluator: a small C subset parsed and evaluated with C's 32-bit
-// int arithmetic (wrapping), over names and registers supplied by the caller.
+// Expressions of the stand-in evaluator: a small C subset over typed values. Integer arithmetic
+// is C's on 32-bit int and unsigned int (wrapping, no undefined cases); variables, memory,
+// registers and function calls come from the caller's scope.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "CType.h"
 
 namespace xtal {
 
-// What an expression can name; the defaults know nothing.
+// Where a variable lives.
+struct VarRef {
+    enum Where { Memory, Register, Constant } where = Memory;
+    const CType* type = nullptr;
+    uint32_t address = 0;  // Memory
+    std::string reg;       // Register: its name ("eax" .. "eip")
+    int64_t constant = 0;  // Constant
+};
+
+// What an expression can name and reach; the defaults know nothing.
 class ExprScope {
   public:
     virtual ~ExprScope() = default;
     // A register by name ("eax" .. "eip", "efl"); false when unknown or there are no registers.
     virtual bool reg(const std::string&, uint32_t&) { return false; }
-    // A variable's value; false when no such name is in scope.
+    virtual bool writeReg(const std::string&, uint32_t) { return false; }
+    // A plain int by name, for scopes without types.
     virtual bool name(const std::string&, int32_t&) { return false; }
+    // A variable in scope by name.
+    virtual bool variable(const std::string&, VarRef&) { return false; }
+    // A type by its C name ("int", "struct point", a typedef's name).
+    virtual const CType* typeNamed(const std::string&) { return nullptr; }
+    virtual bool read(uint32_t, void*, uint32_t) { return false; }
+    virtual bool write(uint32_t, const void*, uint32_t) { return false; }
+    // A function by name: its address and its return type (none for void).
+    virtual bool function(const std::string&, uint32_t&, const CType*&) { return false; }
+    // Calls the function at address with the argument words (the first argument first) and
+    // answers eax and edx as it left them; false with the reason in err.
+    virtual bool call(uint32_t, const std::vector<uint32_t>&, uint32_t&, uint32_t&,
+                      std::string& err) {
+        err = "function calls are not possible here";
+        return false;
+    }
+    // A name for a code address ("add", "add+0x3"); empty when none is known.
+    virtual std::string symbolAt(uint32_t) { return {}; }
 };
 
 struct ExprResult {
     bool ok = false;
-    int32_t value = 0;
-    std::string text;  // the value as text, or the error
+    int32_t value = 0;      // a scalar result's low 32 bits
+    std::string text;       // the value as text, or the error
+    std::string typeText;   // the result's type ("int", "struct point")
+    bool hasAddress = false;      // the result is an object in memory at address
+    uint32_t address = 0;
 };
 
 ExprResult evaluateExpression(const std::string& text, ExprScope& scope);
+
+// The text of the object of type t at address ({x = 1, y = 2} for a struct).
+std::string valueText(const CType* t, uint32_t address, ExprScope& scope);
 
 }  // namespace xtal

@@ -1,6 +1,6 @@
 // Fuzzes the DWARF reader. The first byte picks the layer: 0 a line program (the rest is
 // .debug_line), 1 units and entries (.debug_abbrev and .debug_info split at the second byte's
-// share of the rest), 2 a whole module file, 3 call frame information (the rest as .eh_frame
+// share of the rest) with the types, globals and scopes read from them, 2 a whole module file, 3 call frame information (the rest as .eh_frame
 // and as .debug_frame, rules and unwinding at addresses from its first bytes), 4 a location
 // expression over registers and memory that answer from the input.
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "CallFrames.h"
+#include "DebugVariables.h"
 #include "DwarfExpr.h"
 #include "DwarfInfo.h"
 #include "DwarfLines.h"
@@ -78,6 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (int i = 0; i < 10000 && r.offset() < u.end && !r.bad(); ++i)
                 if (!table || !info.readDie(r, u, *table, d)) break;
         }
+        // Types, globals and scopes, and the texts of every global's type.
+        xtal::DebugVariables vars;
+        for (const xtal::DwarfUnit& u : info.units) vars.readUnit(info, u, 0x1000);
+        for (auto& [name, v] : vars.globals) xtal::typeName(v.type);
+        for (const xtal::FunctionScope& f : vars.functions) vars.visibleAt(f, f.low);
     } else if (mode == 3) {
         sec.ehFrame = {rest, n};
         sec.frame = {rest, n};

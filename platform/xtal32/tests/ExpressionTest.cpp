@@ -1,5 +1,6 @@
 // Expressions: values checked against the host C compiler's own evaluation of the same
-// expressions (int arithmetic), names and registers from a scope, and the error texts.
+// expressions (int and unsigned int arithmetic, casts, each value in its own C type), names and
+// registers from a scope, and the error texts.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,25 +20,29 @@ const char* const kExpressions[] = {
     "-16>>2", "~0x0f", "!5", "!0", "3<4", "4<=4", "5>6", "6>=7", "3==3", "3!=3", "6&3",
     "6|3", "6^3", "0&&1/0", "1||1/0", "2&&3", "0||0", "'A'+1", "'\\n'", "010+1", "1-2-3",
     "100/10/5", "2*3%4", "1<<2+1", "(1<<2)+1", "-(-2147483647-1)", "- -5", "~-1",
+    "0xffffffff/2", "-1 > 0u", "-1 > 0", "0x80000000>>4", "-1u%7", "(unsigned char)300 + 0",
+    "(short)70000", "(char)200 + 0", "(unsigned)-1/3", "-(unsigned)5 >> 28", "7u-8 < 3",
+    "(signed char)0x80 < 0", "~0u", "1u<<31",
     "1 ? 2 : 3" /* not supported: must be an error below, kept out of the C run */,
 };
 
-// The values the host C compiler gives; the conditional at the end is left out.
-std::vector<long> hostValues() {
+// The values the host C compiler gives, each in its own type; the conditional at the end is
+// left out.
+std::vector<long long> hostValues() {
     std::string dir = testing::TempDir();
     std::string c = dir + "/xtal_expr.c", exe = dir + "/xtal_expr";
     {
         std::ofstream out(c);
         out << "#include <stdio.h>\nint main(void) {\n";
         for (size_t i = 0; i + 1 < sizeof kExpressions / sizeof *kExpressions; ++i)
-            out << "    printf(\"%d\\n\", (int)(" << kExpressions[i] << "));\n";
+            out << "    printf(\"%lld\\n\", (long long)(" << kExpressions[i] << "));\n";
         out << "    return 0;\n}\n";
     }
-    std::vector<long> v;
+    std::vector<long long> v;
     if (std::system(("cc -fwrapv -w -o " + exe + " " + c).c_str()) != 0) return v;
     FILE* p = popen(exe.c_str(), "r");
-    long x;
-    while (p && std::fscanf(p, "%ld", &x) == 1) v.push_back(x);
+    long long x;
+    while (p && std::fscanf(p, "%lld", &x) == 1) v.push_back(x);
     if (p) pclose(p);
     return v;
 }
@@ -67,7 +72,7 @@ TEST(Expression, ValuesAgreeWithTheHostCCompiler) {
         ExprResult r = evaluateExpression(kExpressions[i], none);
         ASSERT_TRUE(r.ok) << kExpressions[i] << ": " << r.text;
         EXPECT_EQ(r.value, int32_t(expected[i])) << kExpressions[i];
-        EXPECT_EQ(r.text, std::to_string(int32_t(expected[i]))) << kExpressions[i];
+        EXPECT_EQ(r.text, std::to_string(expected[i])) << kExpressions[i];
     }
 }
 

@@ -12,7 +12,7 @@
 
 namespace xtal::test {
 
-class FileBytes : public FileSource {
+class FileBytes final : public FileSource {
   public:
     explicit FileBytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
