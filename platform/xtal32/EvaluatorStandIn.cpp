@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "DbEval32.h"
-#include "Expression.h"
+#include "FrameScope.h"
 #include "ModuleSymbols.h"
+#include "Requests.h"
 
 using namespace dbk;
 
@@ -62,28 +63,6 @@ bool inWindowsFolder(const char* file) {
                CSTR_EQUAL &&
            (file[n] == '\\' || file[n] == '/');
 }
-
-// Registers of the host's current thread; none for the process-less host.
-class HostScope : public xtal::ExprScope {
-  public:
-    explicit HostScope(DbEval32ClntOps* h) : h_(h) {}
-    bool reg(const std::string& n, uint32_t& v) override {
-        DbkRegs* r = h_ ? h_->getRegs() : nullptr;
-        if (!r) return false;
-        const struct {
-            const char* name;
-            uint32_t value;
-        } regs[] = {{"eax", r->eax}, {"ebx", r->ebx}, {"ecx", r->ecx}, {"edx", r->edx},
-                    {"esi", r->esi}, {"edi", r->edi}, {"ebp", r->ebp}, {"esp", r->esp},
-                    {"eip", r->eip}, {"efl", r->eflags}};
-        for (auto& x : regs)
-            if (n == x.name) return v = x.value, true;
-        return false;
-    }
-
-  private:
-    DbEval32ClntOps* h_;
-};
 
 struct Table {
     xtal::ModuleSymbols symbols;
@@ -226,42 +205,45 @@ class Evaluator final : public DbEval32 {
     int32_t addrToSymbol(AddrValue addr, char* buf, int32_t len) override {
         for (auto& t : tables_) {
             if (!t) continue;
-            const xtal::Function* f = t->symbols.functionAt(addr.offset);
-            if (!f) continue;
-            char text[300];
-            if (addr.offset == f->low)
-                std::snprintf(text, sizeof text, "%s", f->name.c_str());
-            else
-                std::snprintf(text, sizeof text, "%s+0x%x", f->name.c_str(),
-                              unsigned(addr.offset - f->low));
-            return copy(text, buf, len) > 0;
+            std::string name = xtal::symbolName(t->symbols, addr.offset);
+            if (name.empty()) continue;
+            return copy(name.c_str(), buf, len) > 0;
         }
         return none(buf, len), 0;
     }
     void reserved20() override {}
-    // R1: 1 for an int value (0 after a failure); R2: the value; R3: 0. a and e are unused, the
-    // frame words b-d are 0 for the innermost frame.
-    int32_t evaluate(const char* text, char* buf, int32_t len, uint32_t* r1, EvalWord, EvalFrame,
+    // R1-R3 as xtal::RequestAnswer gives them. a and e are unused; frame word b is the frame's
+    // number from the innermost (0), c and d are unused.
+    int32_t evaluate(const char* text, char* buf, int32_t len, uint32_t* r1, EvalWord, EvalFrame bcd,
                      EvalWord, uint32_t* r2, uint32_t* r3) override {
-        HostScope scope(host_);
-        xtal::ExprResult r = xtal::evaluateExpression(text ? text : "", scope);
-        copy(r.text.c_str(), buf, len);
-        if (r1) *r1 = r.ok ? 1 : 0;
-        if (r2) *r2 = uint32_t(r.value);
-        if (r3) *r3 = 0;
-        return r.ok ? 0 : 1;
+        xtal::RequestAnswer a = xtal::evaluateRequest(host_, modules(), text ? text : "", bcd.w[0]);
+        copy(a.text.c_str(), buf, len);
+        if (r1) *r1 = a.r1;
+        if (r2) *r2 = a.r2;
+        if (r3) *r3 = a.r3;
+        return a.result;
     }
-    int32_t modify(const char*, char* buf, int32_t len) override {
-        copy("cannot modify this expression", buf, len);
-        return 1;
+    // The text is an assignment ("x = 5") in the innermost frame; buf gets the new value.
+    int32_t modify(const char* text, char* buf, int32_t len) override {
+        std::string t = text ? text : "";
+        if (t.find('=') == std::string::npos) {
+            copy("modify needs an assignment (name = value)", buf, len);
+            return 1;
+        }
+        xtal::RequestAnswer a = xtal::evaluateRequest(host_, modules(), t, 0);
+        copy(a.text.c_str(), buf, len);
+        return a.result;
     }
     // -1 true, 0 false, 1 failed.
     int32_t evalCondition(const char* text, char* buf, int32_t len) override {
-        HostScope scope(host_);
-        xtal::ExprResult r = xtal::evaluateExpression(text ? text : "", scope);
-        copy(r.text.c_str(), buf, len);
-        if (!r.ok) return 1;
-        return r.value ? -1 : 0;
+        xtal::RequestAnswer a = xtal::evaluateRequest(host_, modules(), text ? text : "", 0);
+        copy(a.text.c_str(), buf, len);
+        if (a.result != 0) return 1;
+        if (a.r1 != 1) {
+            copy("the condition is not a number", buf, len);
+            return 1;
+        }
+        return a.r2 ? -1 : 0;
     }
     int32_t getCallCount() override { return 0; }
     void getCallHeader(EvalWord, EvalWord, EvalWord) override {}
@@ -301,6 +283,12 @@ class Evaluator final : public DbEval32 {
     void setOptions(void*, EvalWord, EvalWord, EvalWord, EvalWord) override {}
 
   private:
+    std::vector<const xtal::ModuleSymbols*> modules() const {
+        std::vector<const xtal::ModuleSymbols*> out;
+        for (auto& t : tables_)
+            if (t) out.push_back(&t->symbols);
+        return out;
+    }
     Table* table(int32_t index) {
         return index >= 0 && size_t(index) < tables_.size() ? tables_[size_t(index)].get() : nullptr;
     }

@@ -796,6 +796,7 @@ ExprResult evaluateExpression(const std::string& text, ExprScope& scope) {
             r.address = v.addr;
         }
         if (v.type->isScalar()) {
+            r.scalar = true;
             uint64_t bits = p.load(v);
             r.value = int32_t(uint32_t(bits));
             r.text = print.scalar(bits, v.type);

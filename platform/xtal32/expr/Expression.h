@@ -52,6 +52,7 @@ struct ExprResult {
     int32_t value = 0;      // a scalar result's low 32 bits
     std::string text;       // the value as text, or the error
     std::string typeText;   // the result's type ("int", "struct point")
+    bool scalar = false;    // a number or pointer (value holds it), not a struct, union or array
     bool hasAddress = false;      // the result is an object in memory at address
     uint32_t address = 0;
 };

@@ -18,56 +18,12 @@ namespace {
 
 const std::string kSource = std::string(XTAL_FIXTURE_SRC) + "/vars.c";
 
-// The image as loaded (its sections at their addresses) and a stack; writes change both.
-class FakeProcess : public Debuggee {
+// The image as loaded and a stack; calls run add and bump as the source defines them.
+class FakeProcess : public Debuggee, public ImageMemory {
   public:
-    FakeProcess(FileBytes& file, uint32_t base) {
-        PeSections pe;
-        pe.read(file);
-        for (const PeSection& s : pe.sections) {
-            std::vector<uint8_t> bytes(s.virtualSize > s.rawSize ? s.virtualSize : s.rawSize, 0);
-            file.readAt(s.rawOffset, bytes.data(), s.rawSize < bytes.size() ? s.rawSize : bytes.size());
-            for (size_t i = 0; i < bytes.size(); ++i) mem[base + s.rva + uint32_t(i)] = bytes[i];
-        }
-        // The loader's base relocations (32-bit ones) when the image is not at its own base.
-        std::vector<uint8_t> reloc = pe.load(file, ".reloc");
-        uint32_t delta = base - pe.imageBase;
-        for (size_t at = 0; delta && at + 8 <= reloc.size();) {
-            uint32_t page = reloc[at] | reloc[at + 1] << 8 | reloc[at + 2] << 16 | uint32_t(reloc[at + 3]) << 24;
-            uint32_t size = reloc[at + 4] | reloc[at + 5] << 8 | reloc[at + 6] << 16 | uint32_t(reloc[at + 7]) << 24;
-            if (size < 8 || at + size > reloc.size()) break;
-            for (size_t e = at + 8; e + 2 <= at + size; e += 2) {
-                uint16_t entry = uint16_t(reloc[e] | reloc[e + 1] << 8);
-                if (entry >> 12 == 3) {
-                    uint32_t a = base + page + (entry & 0xfff);
-                    word(a, word(a) + delta);
-                }
-            }
-            at += size;
-        }
-    }
-    bool read(uint32_t a, void* buf, uint32_t n) override {
-        for (uint32_t i = 0; i < n; ++i) {
-            auto it = mem.find(a + i);
-            if (it == mem.end()) return false;
-            static_cast<uint8_t*>(buf)[i] = it->second;
-        }
-        return true;
-    }
-    bool write(uint32_t a, const void* buf, uint32_t n) override {
-        for (uint32_t i = 0; i < n; ++i)
-            if (!mem.count(a + i)) return false;
-        for (uint32_t i = 0; i < n; ++i) mem[a + i] = static_cast<const uint8_t*>(buf)[i];
-        return true;
-    }
-    void word(uint32_t a, uint32_t v) {
-        for (int i = 0; i < 4; ++i) mem[a + uint32_t(i)] = uint8_t(v >> (8 * i));
-    }
-    uint32_t word(uint32_t a) {
-        uint8_t b[4] = {};
-        read(a, b, 4);
-        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    }
+    FakeProcess(FileBytes& file, uint32_t base) { load(file, base); }
+    bool read(uint32_t a, void* buf, uint32_t n) override { return ImageMemory::read(a, buf, n); }
+    bool write(uint32_t a, const void* buf, uint32_t n) override { return ImageMemory::write(a, buf, n); }
     // Calls: add and bump as the source defines them, at the addresses nm gives.
     bool call(uint32_t address, const std::vector<uint32_t>& args, uint32_t& eax, uint32_t& edx,
               std::string& err) override {
@@ -81,22 +37,9 @@ class FakeProcess : public Debuggee {
         err = "access violation at 0x00000000";
         return false;
     }
-    std::map<uint32_t, uint8_t> mem;
     uint32_t addAt = 0, bumpAt = 0, counterAt = 0;
     std::vector<std::pair<uint32_t, std::vector<uint32_t>>> calls;
 };
-
-// Symbol addresses from nm.
-std::map<std::string, uint32_t> nmSymbols(const std::string& exe) {
-    std::map<std::string, uint32_t> out;
-    for (const std::string& line : runTool("i686-w64-mingw32-nm " + exe)) {
-        char name[256];
-        unsigned addr;
-        char kind;
-        if (std::sscanf(line.c_str(), "%x %c %255s", &addr, &kind, name) == 3) out[name] = addr;
-    }
-    return out;
-}
 
 // The disassembly of one function from objdump -d.
 std::string disassembly(const std::string& exe, const std::string& fn) {
