@@ -436,12 +436,122 @@ void FinishCall(JitCompileState* st, int argBytes, char ret) {
     PushResult(st, ret);
 }
 
+// The record of a resolved member reference; false while the constant is unresolved.
+bool ResolvedMember(JitCompileState* st, uint32_t index, JitMemberInfo* out) {
+    const JitConstantAccess& pool = st->method->pool;
+    return pool.resolvedMember && pool.resolvedMember(pool.ctx, index, out) && out->className &&
+           out->name && out->signature;
+}
+
+// op dst, src of the ALU family (register to register).
+void EmitRegReg(JitCompileState* st, uint8_t opcode, int dst, int src) {
+    EmitOp2(st, opcode,
+            static_cast<uint8_t>(0xC0 | RegisterEncodingTable[src] << 3 | RegisterEncodingTable[dst]));
+}
+
+// Math.abs in place: integers with the sign mask (x ^ m) - m, floating values with fabs (the sign
+// bit cleared, so abs(-0.0) is 0.0 and NaN stays NaN).
+void GenAbsIntrinsic(JitCompileState* st, char type) {
+    int t = Top(st);
+    if (type == 'F' || type == 'D') {
+        int size = type == 'F' ? 4 : 8;
+        LoadToX87(st, t - size / 4, size);
+        EmitOp2(st, 0xD9, 0xE1);  // fabs
+        return;
+    }
+    if (type == 'I') {
+        JitOperand& e = Entry(st, t - 1);
+        if (e.kind == KIND_CONST) {
+            if (e.value < 0) e.value = static_cast<int32_t>(0u - static_cast<uint32_t>(e.value));
+            return;
+        }
+        int r = LoadOperand(st, t - 1, kScratchMask);
+        Pin(st, t - 1);
+        int m = PickRegister(st, kScratchMask & ~(1u << r));
+        EmitMovRegReg(st, m, r);
+        EmitShift(st, SHIFT_RIGHT_ARITH, m, 31);
+        EmitRegReg(st, 0x31, r, m);  // xor r, m
+        EmitRegReg(st, 0x29, r, m);  // sub r, m
+        FreeRegister(st, m);
+        UnpinAll(st);
+        return;
+    }
+    JitOperand& low = Entry(st, t - 2);
+    JitOperand& high = Entry(st, t - 1);
+    if (low.kind == KIND_CONST && high.kind == KIND_CONST) {
+        uint64_t v = uint64_t(uint32_t(high.value)) << 32 | uint32_t(low.value);
+        if (static_cast<int64_t>(v) < 0) v = 0 - v;
+        low.value = static_cast<int32_t>(static_cast<uint32_t>(v));
+        high.value = static_cast<int32_t>(static_cast<uint32_t>(v >> 32));
+        return;
+    }
+    int lo = LoadOperand(st, t - 2, kScratchMask);
+    Pin(st, t - 2);
+    int hi = LoadOperand(st, t - 1, kScratchMask & ~(1u << lo));
+    Pin(st, t - 1);
+    int m = PickRegister(st, kScratchMask & ~(1u << lo) & ~(1u << hi));
+    EmitMovRegReg(st, m, hi);
+    EmitShift(st, SHIFT_RIGHT_ARITH, m, 31);
+    EmitRegReg(st, 0x31, lo, m);  // xor lo, m
+    EmitRegReg(st, 0x31, hi, m);  // xor hi, m
+    EmitRegReg(st, 0x29, lo, m);  // sub lo, m
+    EmitRegReg(st, 0x19, hi, m);  // sbb hi, m
+    FreeRegister(st, m);
+    UnpinAll(st);
+}
+
+// A C library function of doubles: the arguments pushed as they lie on the operand stack (the
+// first nearest the return address), removed by the caller; the result on the x87 stack.
+void GenLibraryCall(JitCompileState* st, uintptr_t function, int words) {
+    PushTopDown(st, words);
+    EmitHelperCall(st, function, 0);
+    EmitAddImm(st, ESP, 4 * words);
+    st->pushedBytes -= 4 * words;
+    RecordPushedBytes(st);
+    PushResult(st, 'D');
+}
+
+// Static methods of java/lang/Math and System.arraycopy compiled without a call of the method:
+// abs inline, the others through the C library or ArrayCopyHelper. False for any other method.
+bool GenIntrinsic(JitCompileState* st, uint32_t index) {
+    JitMemberInfo member;
+    if (!ResolvedMember(st, index, &member)) return false;
+    const char* sig = member.signature;
+    if (!std::strcmp(member.className, "java/lang/System")) {
+        if (std::strcmp(member.name, "arraycopy") != 0 ||
+            std::strcmp(sig, "(Ljava/lang/Object;ILjava/lang/Object;II)V") != 0)
+            return false;
+        PushTopDown(st, 5);
+        EmitHelperCall(st, gJitSupport.arrayCopy, 20);  // the helper removes its arguments
+        return true;
+    }
+    if (std::strcmp(member.className, "java/lang/Math") != 0) return false;
+    if (!std::strcmp(member.name, "abs")) {
+        static const char* const kForms[4] = {"(I)I", "(J)J", "(F)F", "(D)D"};
+        for (const char* form : kForms) {
+            if (std::strcmp(sig, form) != 0) continue;
+            GenAbsIntrinsic(st, form[1]);
+            return true;
+        }
+        return false;
+    }
+    for (int k = 0; k < 13; ++k) {
+        if (std::strcmp(member.name, kMathLibraryNames[k]) != 0) continue;
+        bool two = !std::strcmp(member.name, "atan2") || !std::strcmp(member.name, "pow");
+        if (std::strcmp(sig, two ? "(DD)D" : "(D)D") != 0) return false;
+        GenLibraryCall(st, gJitSupport.mathLibrary[k], two ? 4 : 2);
+        return true;
+    }
+    return false;
+}
+
 void GenInvoke(JitCompileState* st, uint8_t op, uint32_t index) {
     char ret = 'V';
     int words = ArgumentWords(st, Signature(st, op, index), &ret);
     bool isStatic = op == 0xB8;
     int all = words + (isStatic ? 0 : 1);
     NeedEntries(st, all, ret == 'V' ? 0 : ret == 'J' || ret == 'D' ? 2 : 1);
+    if (isStatic && GenIntrinsic(st, index)) return;
     if (op == 0xB9) {
         uint8_t* site = EmitSite(st, gJitSupport.interfaceDelayStub, 0, false);
         PushTopDown(st, all);

@@ -204,6 +204,33 @@ const uint32_t* PoolWords(void* ctx, uint32_t index) {
     return &Ctx(ctx)->rec->constantPool[index];
 }
 
+// A resolved field or method reference: its record (field and method records share the class,
+// signature, name and access words).
+int PoolResolvedMember(void* ctx, uint32_t index, JitMemberInfo* out) {
+    uint8_t tag = PoolTag(ctx, index);
+    uint8_t kind = tag & 0x7F;
+    if (!(tag & VM_CONSTANT_RESOLVED) || kind < VM_CONSTANT_FIELDREF ||
+        kind > VM_CONSTANT_INTERFACEMETHODREF)
+        return 0;
+    void* record = reinterpret_cast<void*>(Ctx(ctx)->rec->constantPool[index]);
+    auto* m = static_cast<VmMethodRecord*>(record);
+    VmClassRecord* owner = Record(m->clazz);
+    *out = {};
+    out->record = record;
+    out->className = owner->name;
+    out->name = m->name;
+    out->signature = m->signature;
+    out->access = m->access;
+    out->classAccess = owner->access;
+    if (kind == VM_CONSTANT_FIELDREF) {
+        out->value = static_cast<VmFieldRecord*>(record)->value;
+    } else {
+        out->value = m->methodTableIndex;
+        out->summary = m->trivialSummary;
+    }
+    return 1;
+}
+
 // Compiles a method: its view for the core, the catch ranges copied out of its table.
 int CompileVmMethod(VmMethodRecord* m, VmThreadEnv* env, uint8_t** code, CompiledCodeInfo** info,
                     const char** message, JitCatchRange** handlers) {
@@ -241,7 +268,7 @@ int CompileVmMethod(VmMethodRecord* m, VmThreadEnv* env, uint8_t** code, Compile
     view.sourceFile = rec->sourceFile ? rec->sourceFile : "";
     view.pool = {&pool,        PoolTag,     PoolRefClassIndex,  PoolClassName,
                  PoolIsLoaded, PoolResolve, PoolClearException, PoolMemberSignature,
-                 PoolWords};
+                 PoolWords,    PoolResolvedMember};
     int ok = CompileMethod(&view, code, info, message, env);
     if (ok && catches) {
         *handlers = catches;  // the offsets, installed with the code

@@ -135,7 +135,8 @@ TEST(Objects, EveryMethodCompiles) {
     for (const char* name :
          {"readStatic", "readStaticLong", "writeStatic", "readField", "writeFields", "sumInts",
           "mixed", "fill", "storeObjects", "sumDoubles", "make", "cast", "callStatic",
-          "callVirtual", "helper", "callInterface", "callDouble", "concat"}) {
+          "callVirtual", "helper", "callInterface", "callDouble", "concat", "absolutes", "library",
+          "copy"}) {
         ASSERT_NE(cls.Find(name), nullptr) << name;
         Compiled c = Compile(name);
         EXPECT_TRUE(c.ok) << name << ": " << c.message;
@@ -256,6 +257,48 @@ TEST(Objects, CallSites) {
         EXPECT_EQ(WordAt(i.c.code, c - 9), 1u);  // the interface method's placeholder
     }
     EXPECT_EQ(CallsTo(i.c, jit::gJitSupport.interfaceDelayStub, i.start).size(), 2u);
+}
+
+// Math.abs compiles inline (no call): int and long with the sign mask, float and double with
+// fabs; a constant argument folds.
+TEST(Objects, AbsIsInline) {
+    Placed p = CompilePlaced("absolutes");
+    ASSERT_TRUE(p.c.ok) << p.c.message;
+    EXPECT_TRUE(CallsTo(p.c, jit::gJitSupport.methodDelayStub, p.start).empty()) << p.c.text;
+    EXPECT_TRUE(Has(p.c.text, "sar +e[a-d]x,0x1f")) << p.c.text;
+    EXPECT_TRUE(Has(p.c.text, "xor +e[a-d]x,e[a-d]x")) << p.c.text;
+    EXPECT_TRUE(Has(p.c.text, "sub +e[a-d]x,e[a-d]x")) << p.c.text;
+    EXPECT_TRUE(Has(p.c.text, "sbb +e[a-d]x,e[a-d]x")) << p.c.text;
+    const std::string& text = p.c.text;
+    const std::regex fabs("\\bfabs\\b");
+    size_t count = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), fabs); it != std::sregex_iterator();
+         ++it)
+        ++count;
+    EXPECT_EQ(count, 2u) << p.c.text;  // the float and the double
+    EXPECT_TRUE(Has(p.c.text, ",0x5\n")) << p.c.text;  // abs(-5) folded to 5
+}
+
+// The other Math methods call the C library's function of the same name: the double arguments
+// pushed, removed by the caller (add esp); System.arraycopy calls ArrayCopyHelper.
+TEST(Objects, LibraryCallsAndArrayCopy) {
+    Placed p = CompilePlaced("library");
+    ASSERT_TRUE(p.c.ok) << p.c.message;
+    EXPECT_TRUE(CallsTo(p.c, jit::gJitSupport.methodDelayStub, p.start).empty()) << p.c.text;
+    for (int k = 0; k < 13; ++k) {
+        std::vector<size_t> calls = CallsTo(p.c, jit::gJitSupport.mathLibrary[k], p.start);
+        ASSERT_EQ(calls.size(), 1u) << jit::kMathLibraryNames[k];
+        bool two = k == 3 || k == 9;  // atan2, pow
+        // add esp, 8 or 16 right after the call
+        EXPECT_EQ(p.c.code[calls[0] + 5], 0x83) << jit::kMathLibraryNames[k];
+        EXPECT_EQ(p.c.code[calls[0] + 6], 0xC4) << jit::kMathLibraryNames[k];
+        EXPECT_EQ(p.c.code[calls[0] + 7], two ? 16 : 8) << jit::kMathLibraryNames[k];
+    }
+    Placed c = CompilePlaced("copy");
+    ASSERT_TRUE(c.c.ok) << c.c.message;
+    EXPECT_EQ(CallsTo(c.c, jit::gJitSupport.arrayCopy, c.start).size(), 1u) << c.c.text;
+    // Math.max is no intrinsic: a call through its site.
+    EXPECT_EQ(CallsTo(c.c, jit::gJitSupport.methodDelayStub, c.start).size(), 1u) << c.c.text;
 }
 
 }  // namespace

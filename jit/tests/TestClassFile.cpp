@@ -249,11 +249,28 @@ const uint32_t* Words(void* ctx, uint32_t i) {
     return w.data();
 }
 
+// A resolved member: names from the class file, the rest from the test's overrides (a stand-in
+// record address of its own per entry otherwise).
+int ResolvedMember(void* ctx, uint32_t i, jit::JitMemberInfo* out) {
+    TestPool* p = P(ctx);
+    const PoolEntry* e = Entry(p, i);
+    if (!e || e->tag < jit::CP_FIELD || e->tag > jit::CP_INTERFACE_METHOD || !p->resolved.count(i))
+        return 0;
+    auto known = p->members.find(i);
+    *out = known != p->members.end() ? known->second : jit::JitMemberInfo{};
+    if (!out->record) out->record = reinterpret_cast<void*>(uintptr_t(0x60000000u + 0x100u * i));
+    const PoolEntry* nt = Entry(p, e->b);
+    if (!out->className) out->className = ClassName(ctx, e->a);
+    if (!out->name && nt) out->name = Entry(p, nt->a)->text.c_str();
+    if (!out->signature) out->signature = MemberSignature(ctx, 0, i);
+    return 1;
+}
+
 }  // namespace
 
 jit::JitConstantAccess TestPool::Access() {
     return {this,     Tag,     RefClassIndex,  ClassName,
-            IsLoaded, Resolve, ClearException, MemberSignature, Words};
+            IsLoaded, Resolve, ClearException, MemberSignature, Words, ResolvedMember};
 }
 
 uint32_t ArgumentWords(const std::string& d) {

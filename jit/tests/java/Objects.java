@@ -103,4 +103,19 @@ public class Objects {
     static String concat(String a, int b) {
         return a + b;
     }
+
+    static long absolutes(int i, long l, float f, double d) {
+        return Math.abs(i) + Math.abs(l) + (long) Math.abs(f) + (long) Math.abs(d) + Math.abs(-5);
+    }
+
+    static double library(double x, double y) {
+        return Math.sin(x) + Math.cos(x) + Math.tan(x) + Math.asin(x) + Math.acos(x) + Math.atan(x)
+                + Math.exp(x) + Math.log(x) + Math.sqrt(x) + Math.ceil(x) + Math.floor(x)
+                + Math.atan2(x, y) + Math.pow(x, y);
+    }
+
+    static int copy(int[] a, int by) {
+        System.arraycopy(a, 0, a, by, a.length - by);
+        return Math.max(a[0], by);
+    }
 }
