@@ -50,6 +50,8 @@ struct JitMemberInfo {
     uint32_t classAccess;    // the declaring class's access flags
     uint32_t value;          // a field's value word (+0x14); a method's method-table index
     uint32_t summary;        // a method's trivial-body summary (+0x50)
+    void* declaringClass;    // the declaring class's handle
+    int32_t initialized;     // nonzero once the declaring class is initialised
 };
 
 // What the analysis needs of a method's constant pool, as a table of functions over the
@@ -77,6 +79,9 @@ struct JitConstantAccess {
     // Fills the record of a resolved field or method reference; 0 when the entry is not a
     // resolved member reference (or the pool offers no records).
     int (*resolvedMember)(void* ctx, uint32_t index, JitMemberInfo* out);
+    // The field reference at index of the pool of another method's class (the operand of its
+    // trivial-body summary), resolved without running any initialiser; 0 when it cannot be.
+    int (*calleeField)(void* ctx, void* method, uint32_t index, JitMemberInfo* out);
 };
 
 // One exception-table entry as the analysis reads it.

@@ -68,12 +68,17 @@ public class Objects {
 
     static Object make(int n) {
         int[][] grid = new int[n][n + 1];
-        String[] names = new String[n];
-        return new Objects() == null ? grid : (Object) names;
+        Shape[] shapes = new Shape[n];
+        return new Objects() == null ? grid : (Object) shapes;
     }
 
-    static String cast(Object o) {
-        return o instanceof String ? (String) o : null;
+    static Shape cast(Object o) {
+        return o instanceof Shape ? (Shape) o : null;
+    }
+
+    static String castResolved(Object o, int n) {
+        Object[] names = new String[n];
+        return o instanceof String ? (String) o : (String) names[0];
     }
 
     static long callStatic(long v) {
