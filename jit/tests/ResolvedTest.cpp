@@ -259,7 +259,9 @@ TEST(Resolved, SummaryInlining) {
         Placed p = t.Compile();
         ASSERT_TRUE(p.ok) << c.what << ": " << p.message;
         EXPECT_EQ(Has(p.text, "call +DWORD PTR \\[edx\\+0x44\\]"), !c.inlined) << c.what << p.text;
-        if (c.pattern) EXPECT_TRUE(Has(p.text, c.pattern)) << c.what << p.text;
+        if (c.pattern) {
+            EXPECT_TRUE(Has(p.text, c.pattern)) << c.what << p.text;
+        }
     }
     // An empty constructor: the receiver tested (byte 2), the call dropped.
     Hand t({0x2A, 0xB7, 0xFF, 0xFF, 0x03, 0xAC}, 1, 1, "()I", 0);
