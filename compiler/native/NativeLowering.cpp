@@ -80,6 +80,13 @@ constexpr int32_t kUnaryNodes[7][3] = {
 
 }  // namespace
 
+bool NativeLowering::isClassDeclaration(TreeNode* tree) {
+    // Flattening leaves the declarations it replaced without a class symbol.
+    if (tree->tag != TreeTags::kClassDecl) return false;
+    Symbol* c = static_cast<ClassDeclNode*>(tree)->sym;
+    return c != nullptr && c->kind == SymbolKinds::kClass;
+}
+
 void NativeLowering::initStatics() {
     Names& n = names_;
     n.javaAlloc = intern("java_alloc");
@@ -182,7 +189,7 @@ int32_t NativeLowering::lowerUnit(TreeNode* tree, int32_t list, const LoweringCo
         byteArrayType = ArrayType::of(CompilerContext::instance().byteType);
     }
     for (TreeNode* def : static_cast<CompilationUnitNode*>(tree)->defs)
-        if (def->tag == TreeTags::kClassDecl) lowerStatement(def, 0, context);
+        if (isClassDeclaration(def)) lowerStatement(def, 0, context);
     return list;
 }
 

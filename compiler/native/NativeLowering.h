@@ -139,6 +139,8 @@ class NativeLowering {
     // Reports 313 for every entry point the unit's classes need and the runtime lacks; true
     // when there was none.
     static bool checkEntryPoints(CompilationUnitNode* unit);
+    // A top-level class declaration of a unit (with its class symbol).
+    static bool isClassDeclaration(TreeNode* tree);
 
   private:
 

@@ -186,7 +186,7 @@ bool NativeLowering::checkEntryPoints(CompilationUnitNode* unit) {
     CompilerContext& cx = CompilerContext::instance();
     Needs needs;
     for (TreeNode* def : unit->defs) {
-        if (def->tag != TreeTags::kClassDecl) continue;
+        if (!isClassDeclaration(def)) continue;
         auto* decl = static_cast<ClassDeclNode*>(def);
         auto* c = static_cast<ClassSymbol*>(decl->sym);
         // Every class initialiser's prologue: the table's initialisation, the static roots.

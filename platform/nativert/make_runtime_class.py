@@ -3,7 +3,9 @@
 code calls for allocation and class initialisation. kavo reads only their names and signatures;
 the bodies (return null, or return) never run.
 
-usage: make_runtime_class.py <classes folder>   (writes <folder>/tessaly/bin/runtime.class)
+usage: make_runtime_class.py <classes folder> [--omit NAME]...
+       (writes <folder>/tessaly/bin/runtime.class; --omit leaves an entry point out, for tests of
+       a runtime class that lacks one)
 """
 import os
 import struct
@@ -64,11 +66,11 @@ def method(pool, name, descriptor):
     return struct.pack(">HHHH", flags, pool.utf8(name), pool.utf8(descriptor), 1) + attr
 
 
-def class_file():
+def class_file(omitted=()):
     pool = Pool()
     this_class = pool.klass(CLASS_NAME)
     super_class = pool.klass("java/lang/Object")
-    methods = [method(pool, n, d) for n, d in entry_points()]
+    methods = [method(pool, n, d) for n, d in entry_points() if n not in omitted]
     body = struct.pack(">HHHH", 0x0001 | 0x0020, this_class, super_class, 0)  # public super
     body += struct.pack(">H", 0)  # fields
     body += struct.pack(">H", len(methods)) + b"".join(methods)
@@ -77,12 +79,17 @@ def class_file():
 
 
 def main(argv):
-    if len(argv) != 2:
+    args = argv[1:]
+    omitted = []
+    while len(args) >= 3 and args[-2] == "--omit":
+        omitted.append(args[-1])
+        args = args[:-2]
+    if len(args) != 1:
         sys.stderr.write(__doc__)
         return 2
-    path = os.path.join(argv[1], *CLASS_NAME.split("/")) + ".class"
+    path = os.path.join(args[0], *CLASS_NAME.split("/")) + ".class"
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    data = class_file()
+    data = class_file(omitted)
     temp = path + ".tmp"
     with open(temp, "wb") as out:
         out.write(data)
