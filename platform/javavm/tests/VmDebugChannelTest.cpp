@@ -31,6 +31,7 @@ class FakeDebugger : public VmDebugHost {
     int maxDepth = 0;
     int readyCalls = 0;
     std::vector<const volatile void*> pointers;  // addresses handed out: index + base
+    std::mutex pointersLock;                     // addresses are asked for outside the lock
 
     static constexpr uint32_t kBase = 0x10000000;
 
@@ -48,6 +49,7 @@ class FakeDebugger : public VmDebugHost {
         return {0x1111, 0x2222, 3, 0x4444};
     }
     uint32_t addressOf(const volatile void* p) override {
+        std::lock_guard<std::mutex> g(pointersLock);
         pointers.push_back(p);
         return kBase + uint32_t(pointers.size() - 1);
     }
@@ -55,6 +57,7 @@ class FakeDebugger : public VmDebugHost {
         EXPECT_EQ(depth, 1) << "the hook runs under the lock";
         Seen s{rec.kind, rec.a, rec.b, rec.c, rec.d, {}};
         if (s.kind == VM_DBG_OUTPUT) {
+            std::lock_guard<std::mutex> g(pointersLock);
             const char* t = static_cast<const char*>(
                 const_cast<const void*>(pointers.at(s.b - kBase)));
             s.text.assign(t, std::strlen(t));

@@ -57,7 +57,7 @@ struct Debugger {
     }
 
     void event() {
-        kinds.push_back(rec->kind);
+        kinds.push_back(uint32_t(rec->kind));
         switch (rec->kind) {
             case 0:
                 stepEnable = rec->a;
@@ -155,7 +155,8 @@ TEST(VmDebugEvents, AFakeDebuggerSeesEveryKindAndAnswersBreakpoints) {
     HMODULE vm = LoadLibraryA("JAVAI.DLL");
     ASSERT_NE(vm, nullptr);
     dbg.rec = reinterpret_cast<Record*>(GetProcAddress(vm, "JVM_DEBUG_EVENT"));
-    auto javaMain = reinterpret_cast<int (*)(int, char**)>(GetProcAddress(vm, "java_main"));
+    auto javaMain = reinterpret_cast<int (*)(int, char**)>(
+        reinterpret_cast<void*>(GetProcAddress(vm, "java_main")));
     ASSERT_TRUE(dbg.rec && javaMain);
     ASSERT_EQ(dbg.rec->hook[0], 0x90);
     ASSERT_EQ(dbg.rec->hook[1], 0xC3);
