@@ -433,4 +433,75 @@ int32_t modifyJava(JavaInspectScope& scope, std::unique_ptr<JavaInspector>& kept
     return 0;
 }
 
+int32_t javaScopes(JavaInspectScope& scope, JavaPosition pos,
+                   const std::function<int32_t(const JavaScope&)>& callback) {
+    if (!callback) return 0;
+    pos = scope.resolve(pos);
+    JavaCodePos cp = scope.files.positionToCode(pos.file, uint32_t(pos.line));
+    int32_t n = 0;
+    if (cp.method) {
+        ++n;
+        JavaScope locals;
+        locals.method = cp.method;
+        if (callback(locals) == 0) return n;
+    }
+    if (cp.cls) {
+        ++n;
+        JavaScope fields;
+        fields.cls = cp.cls;
+        callback(fields);
+    }
+    return n;
+}
+
+int32_t javaVariables(JavaInspectScope& scope, const JavaScope& s, int32_t selector, int32_t first,
+                      int32_t flags, const std::function<int32_t(const JavaVariable&)>& callback) {
+    if (!callback) return 0;
+    size_t from = first > 1 ? size_t(first - 1) : 0;
+    int32_t n = 0;
+    auto report = [&](JavaVarInfo& v, int32_t kind) {
+        JavaVariable out;
+        out.hasLocation = v.located && !(kind == 8 && !(v.flags & JavaVarInfo::STATIC));
+        out.flags = v.flags;
+        out.scopeKind = kind;
+        out.location = v.location;
+        out.name = v.name;
+        if (out.hasLocation) scope.values.setUpDetails(v);  // an array's length, an object's class
+        out.type = JavaValues::typeText(v);
+        if (out.hasLocation && !(flags & 0x3)) scope.values.format(v, (flags & 0x8) != 0, out.value);
+        ++n;
+        return callback(out);
+    };
+    if (s.method) {
+        JavaLocalVarCache* cache = scope.files.localsOf(s.method);
+        if (!cache) return 0;
+        const JavaFrame* f = scope.stack.frameOfMethod(s.method, selector);
+        for (size_t i = from; i < cache->vars.size(); ++i) {
+            if (!f) {
+                JavaVariable out;
+                out.scopeKind = 1;
+                out.name = cache->vars[i].name;
+                ++n;
+                if (callback(out) == 0) break;
+                continue;
+            }
+            int idx = int(i);
+            if (cache->vars[i].flags & JavaVarInfo::DUPLICATE) {
+                int picked = cache->sameName(cache->vars[i].name, f->pc());
+                if (picked >= 0) idx = picked;
+            }
+            JavaVarInfo v = JavaValues::localInFrame(*cache, idx, f->localsBase(), f->pc());
+            if (report(v, 1) == 0) break;
+        }
+        return n;
+    }
+    if (s.cls && scope.files.readFields(s.cls)) {
+        for (size_t i = from; i < s.cls->fields.size(); ++i) {
+            JavaVarInfo v(s.cls->fields[i]);
+            if (report(v, 8) == 0) break;
+        }
+    }
+    return n;
+}
+
 }  // namespace dbk

@@ -129,4 +129,32 @@ int32_t modifyJava(JavaInspectScope& scope, std::unique_ptr<JavaInspector>& kept
                    const std::string& text, char* buf, int32_t len, int32_t& out,
                    const JavaEvalCallback& callback);
 
+// A scope the IDE lists variables of: a method's locals (kind 1) or a class's fields (kind 8).
+struct JavaScope {
+    JavaMethod* method = nullptr;
+    JavaClass* cls = nullptr;
+    int32_t kind() const { return method ? 1 : 8; }
+};
+
+// The scopes of a position: the method's locals, then (unless the callback answered 0 for it)
+// the class's fields. Answers the number of scopes reported.
+int32_t javaScopes(JavaInspectScope& scope, JavaPosition pos,
+                   const std::function<int32_t(const JavaScope&)>& callback);
+
+// One variable as getVariableInfo reports it.
+struct JavaVariable {
+    bool hasLocation = false;
+    uint16_t flags = 0;
+    int32_t scopeKind = 1;
+    uint32_t location = 0;
+    std::string type, value, name;
+};
+
+// The variables of a scope from the first (counted from 1): a method's locals in the frame the
+// selector chooses (a duplicate name as the same-name rule picks it at the frame's bytecode), a
+// class's fields. Values are formatted unless flags has bit 0x1 or 0x2 (0x8: hexadecimal). The
+// walk ends when the callback answers 0; answers the number reported.
+int32_t javaVariables(JavaInspectScope& scope, const JavaScope& s, int32_t selector, int32_t first,
+                      int32_t flags, const std::function<int32_t(const JavaVariable&)>& callback);
+
 }  // namespace dbk

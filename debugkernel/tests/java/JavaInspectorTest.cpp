@@ -288,4 +288,43 @@ TEST_F(JavaInspectorTest, EvaluateAndModify) {
               int32_t(ERR_EVAL));
 }
 
+TEST_F(JavaInspectorTest, ScopesAndVariablesOfAPosition) {
+    std::vector<int32_t> kinds;
+    EXPECT_EQ(javaScopes(scope, JavaPosition{}, [&](const JavaScope& s) {
+                  kinds.push_back(s.kind());
+                  return 1;
+              }),
+              2);
+    EXPECT_EQ(kinds, (std::vector<int32_t>{1, 8}));
+    EXPECT_EQ(javaScopes(scope, JavaPosition{}, [](const JavaScope&) { return 0; }), 1);
+
+    JavaMethod* main = files.methodByRecord(mainClass.methodRecords[0]);
+    JavaScope locals;
+    locals.method = main;
+    auto list = [&](const JavaScope& s, int32_t selector, int32_t first, int32_t flags, int stopAfter = 100) {
+        std::vector<std::string> rows;
+        int32_t n = javaVariables(scope, s, selector, first, flags, [&](const JavaVariable& v) {
+            rows.push_back(v.name + ":" + v.type + "=" + v.value + (v.hasLocation ? "" : "?") +
+                           "/" + std::to_string(v.scopeKind));
+            return int32_t(rows.size()) < stopAfter ? 1 : 0;
+        });
+        EXPECT_EQ(n, int32_t(rows.size()));
+        return rows;
+    };
+    // Distinct names first; both k entries show the k whose range holds the frame's bytecode.
+    EXPECT_EQ(list(locals, 0, 1, 0),
+              (std::vector<std::string>{"p:demo.P={...}/1", "n:int=5/1", "b:byte=-1/1", "x:int=7/1",
+                                        "k:int=200/1", "arr:int[3]={...}/1", "k:int=200/1"}));
+    EXPECT_EQ(list(locals, 0, 2, 0x8, 2), (std::vector<std::string>{"n:int=0x5/1", "b:byte=0xffffffff/1"}));
+    EXPECT_EQ(list(locals, 0, 2, 0x1, 1), (std::vector<std::string>{"n:int=/1"}));
+    // A selector naming no frame: every local without a location and without texts.
+    auto none = list(locals, 3, 6, 0);
+    EXPECT_EQ(none, (std::vector<std::string>{"arr:=?/1", "k:=?/1"}));
+
+    JavaScope fields;
+    fields.cls = files.classByName("demo.Main");
+    EXPECT_EQ(list(fields, 0, 1, 0),
+              (std::vector<std::string>{"inst:int=?/8", "x:int=99/8", "total:int=5/8"}));
+}
+
 }  // namespace
