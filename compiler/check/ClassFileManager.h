@@ -93,6 +93,7 @@ class ClassFileManager {
     void put8(uint64_t v);
     void putBytes(const uint8_t* bytes, size_t n);
     void putName(ConstantPoolBuilder* pool, Name* attribute);
+    int32_t entryIndex(ConstantPoolBuilder* pool, SlotObject* e);
     Name* memberName(Symbol* s);
     void writeField(ConstantPoolBuilder* pool, VariableSymbol* v);
     void writeMethod(ConstantPoolBuilder* pool, MethodSymbol* m);

@@ -171,6 +171,13 @@ Type* NewInstanceNode::attr(CheckContext* env, int kinds, Type* expected) {
     Type* outerType = nullptr;
     if (outer) {
         outerType = outer->attr(env, KindBits::kAnyValue, anythingType());
+        // The outer instance must be an object of a class: null and primitive values have no
+        // member classes to create.
+        if (!isErroneous(outerType) && outerType->tag != TypeTags::kClass &&
+            outerType->tag != TypeTags::kArray) {
+            Diagnostics::error(position, MessageCatalog::m359, outerType);
+            outerType = anyType();
+        }
         if (isErroneous(outerType)) {
             outerType = nullptr;
         } else {

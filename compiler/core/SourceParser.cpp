@@ -670,13 +670,16 @@ TreeNode* SourceParser::embeddedStatement() {
     return actions->newBlock(p, list);
 }
 
-// The statement of a labelled statement: exactly one tree of any kind is answered as it is.
+// The statement of a labelled statement and the body of try, catch or finally without braces:
+// exactly one tree is answered as it is, except a class declaration, which gets a block of its
+// own as in an embedded statement, so that the class's scope ends with the statement and every
+// statement position treats a local class alike.
 TreeNode* SourceParser::singleStatement() {
     int p = pos();
     ObjectBuffer* list = actions->newList();
     blockStatement(list);
     TreeNode* only = actions->singleElement(list);
-    if (only != nullptr) {
+    if (only != nullptr && only->tag != TreeTags::kClassDecl) {
         void* slot;
         list->release(&slot);
         return only;
