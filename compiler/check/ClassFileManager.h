@@ -47,6 +47,9 @@ class ClassFileManager {
     virtual ClassSymbol* enterClass(Name* fullName);
     virtual void loadClass(ClassSymbol* c);
     virtual ClassSymbol* getClass(Name* fullName);
+    // Classes whose superclass chain, as read from class files of separate builds, led back to
+    // itself: each became a direct subclass of java.lang.Object and waits to be reported (362).
+    std::vector<ClassSymbol*> cyclicClasses;
     virtual ClassSymbol* getPackage(Name* fullName);
     virtual bool loadPackage(ClassSymbol* p);
     // Called when a compile of the service starts: what an earlier compile in this process
@@ -100,6 +103,7 @@ class ClassFileManager {
     void writeCode(ConstantPoolBuilder* pool, MethodSymbol* m, const CodeBuffer& code);
     void writePool(ConstantPoolBuilder* pool);
     void recordInnerClass(ConstantPoolBuilder* pool, ClassSymbol* s);
+    void breakSuperclassCycle(ClassSymbol* c);
 
     std::vector<ClassSymbol*> pending;                    // newest last
     std::unordered_map<ClassSymbol*, bool> packageFound;  // what loadPackage found on the path

@@ -7,8 +7,10 @@
 #include "ArrayType.h"
 #include "ClassFileManager.h"
 #include "ClassNaming.h"
+#include "ClassFormatFault.h"
 #include "ClassSymbol.h"
 #include "CodeBuffer.h"
+#include "CodeGenState.h"
 #include "CompilerContext.h"
 #include "CompilerFault.h"
 #include "Console.h"
@@ -48,10 +50,22 @@ Name* slashed(const std::string& text) {
 
 constexpr int kDeprecatedFlags = SymbolFlags::kDeprecatedClassFile | SymbolFlags::kDeprecated;
 
+// A descriptor may name array types of at most 255 dimensions; the virtual machine refuses a
+// class file with more.
+void checkDimensions(const std::string& descriptor) {
+    int run = 0;
+    for (char c : descriptor) {
+        run = c == '[' ? run + 1 : 0;
+        if (run > 255) throw ClassFormatFault("array dimensions exceeded");
+    }
+}
+
 }  // namespace
 
 Name* ClassFileManager::typeSig(Type* type) {
-    return Name::internByteArray(std::string_view(type->typeSig()));
+    const std::string sig = type->typeSig();
+    checkDimensions(sig);
+    return Name::internByteArray(std::string_view(sig));
 }
 
 Name* ClassFileManager::xClassName(Type* type) {
@@ -153,6 +167,9 @@ void ClassFileManager::writeCode(ConstantPoolBuilder* pool, MethodSymbol* m, con
     if (!vars.empty()) length += 8 + 10 * vars.size();
     putName(pool, code);
     put4(static_cast<uint32_t>(length));
+    // Slots are numbered in 16 bits (wide loads and stores), and so is the operand stack.
+    if (cb.maxLocals > 65535) limitExceeded("number of local variables of " + m->name->str());
+    if (cb.maxStack > 65535) limitExceeded("stack size of " + m->name->str());
     put2(cb.maxStack);
     put2(cb.maxLocals);
     put4(static_cast<uint32_t>(codeLength));
@@ -189,6 +206,11 @@ void ClassFileManager::writeCode(ConstantPoolBuilder* pool, MethodSymbol* m, con
 }
 
 void ClassFileManager::writeMethod(ConstantPoolBuilder* pool, MethodSymbol* m) {
+    // The parameters of a method, with the receiver of an instance method, take at most 255
+    // local slots (long and double take two).
+    const int words = CodeGenState::totalWidth(*m->type->argTypes()) +
+                      ((m->flags & SymbolFlags::kStatic) != 0 ? 0 : 1);
+    if (words > 255) limitExceeded("number of parameters of " + m->name->str());
     put2(m->flags & 0xFFFF);
     put2(entryIndex(pool, memberName(m)));
     put2(entryIndex(pool, typeSig(m->type)));
@@ -295,7 +317,9 @@ void ClassFileManager::writePool(ConstantPoolBuilder* pool) {
                 break;
             }
             case SlotKind::kType: {
-                int32_t name = entryIndex(pool, slashed(xClassName(static_cast<Type*>(e))->str()));
+                const std::string text = xClassName(static_cast<Type*>(e))->str();
+                checkDimensions(text);
+                int32_t name = entryIndex(pool, slashed(text));
                 put1(7);
                 put2(name);
                 break;

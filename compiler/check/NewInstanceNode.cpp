@@ -8,6 +8,7 @@
 #include "CompilerUtil.h"
 #include "Diagnostics.h"
 #include "ExprSupport.h"
+#include "ExpressionCompiler.h"
 #include "LookupFailure.h"
 #include "MessageCatalog.h"
 #include "MethodCallNode.h"
@@ -165,6 +166,13 @@ void NewInstanceNode::attrAnonymous(CheckContext* env, Type* outerType, std::vec
 
 Type* NewInstanceNode::attr(CheckContext* env, int kinds, Type* expected) {
     if (!NameResolver::checkKinds(position, KindBits::kAnyValue, kinds)) {
+        type = anyType();
+        return type;
+    }
+    // A debugger expression becomes one method of one class: an anonymous class, with methods
+    // and locals of its own, cannot be part of it.
+    if (classBody && ExpressionCompiler::attributing) {
+        Diagnostics::error(position, MessageCatalog::m801);
         type = anyType();
         return type;
     }

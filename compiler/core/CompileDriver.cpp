@@ -440,7 +440,7 @@ TreeNode* CompileDriver::parseExpression(const std::string& text) {
         SourceScanner scanner(*store, CompilerContext::instance().sourceEncoding);
         TreeBuildingActions actions;
         SourceParser parser(&scanner, &actions);
-        return parser.parseExpression();
+        return parser.parseWholeExpression();
     } catch (const IOFault&) {
         throw CompilerFault("parse");
     }

@@ -965,6 +965,13 @@ TreeNode* SourceParser::parseExpression() {
     return term(kExpr);
 }
 
+TreeNode* SourceParser::parseWholeExpression() {
+    TreeNode* t = parseExpression();
+    if (token() == kSemicolon) next();
+    if (token() != kEndOfInput) syntaxError(pos(), MessageCatalog::m206);
+    return t;
+}
+
 // Assignment (right-associative) over a conditional.
 TreeNode* SourceParser::term(int mode) {
     TreeNode* t = conditional(mode);

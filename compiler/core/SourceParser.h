@@ -32,6 +32,9 @@ class SourceParser {
 
     // One expression; also every nested expression.
     virtual TreeNode* parseExpression();
+    // An expression that must be the whole text (a debugger expression, which the driver ends
+    // with ";"): a token after it other than that final ";" is reported as 206.
+    TreeNode* parseWholeExpression();
     // The whole file: package clause, imports and type declarations in source order.
     virtual ObjectBuffer* parseCompilationUnit();
 
