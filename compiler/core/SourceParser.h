@@ -50,6 +50,23 @@ class SourceParser {
     int pos() const;
     void next();
 
+    // The nesting of the tree being built (recursion into expressions, statements, blocks,
+    // initializers and class bodies, plus the length of the operator or postfix chain at hand) is
+    // bounded, so that no later phase runs out of machine stack on it.
+    static constexpr int kMaxNesting = 100000;
+    int nesting = 0;
+    bool nestingReported = false;
+    struct Nest {
+        SourceParser* parser;
+        explicit Nest(SourceParser* p) : parser(p) {
+            if (++parser->nesting > kMaxNesting) parser->tooDeep();
+        }
+        ~Nest() { --parser->nesting; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+    };
+    void tooDeep();
+
     // Error reporting and recovery.
     void syntaxError(int position, const CompilerMessage* message);
     void syntaxError(int position, const CompilerMessage* message, const MessageArg& arg);

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "../../core/tests/TestDirectory.h"
@@ -82,6 +84,10 @@ const LimitCase kCases[] = {
                  brackets(255, "[1]") + "; }\n"; },
      nullptr},
 };
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ClassFileLimits : public ::testing::TestWithParam<LimitCase> {};
 
