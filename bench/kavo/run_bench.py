@@ -38,13 +38,26 @@ def timed(cmd, cwd):
 def compilers(build):
     classes = os.path.join(build, "sdk", "lib", "classes.zip")
     kavo = os.path.join(build, "compiler", "kavo")
-    return {
+    found = {
         "kavo": lambda out, files: [kavo, "-nowarn", "-classpath", classes, "-d", out] + files,
         "javac": lambda out, files: ["javac", "--release", "7", "-Xlint:-options", "-nowarn",
                                      "-d", out] + files,
         "ecj": lambda out, files: ["ecj", "-source", "1.3", "-target", "1.1", "-nowarn",
                                    "-bootclasspath", classes, "-d", out] + files,
     }
+    # kavo -native -printtree: the class files and the whole back-end trace (dump.xxx, written in
+    # the current directory, which is the output folder for it). Needs the build's runtime class.
+    runtime = os.path.join(build, "sdk", "classes")
+    if os.path.isfile(os.path.join(runtime, "tessaly", "bin", "runtime.class")):
+        path = runtime + os.pathsep + classes
+        found["kavo-trace"] = lambda out, files: [kavo, "-native", "-printtree", "-nowarn",
+                                                  "-classpath", path, "-d", out] + files
+    return found
+
+
+# Compilers that write files in the current directory: run in the output folder, and a compile
+# that leaves no trace there (or an empty one) counts as failed.
+WRITES_TRACE = {"kavo-trace"}
 
 
 def java_files(d):
@@ -66,12 +79,16 @@ def corpora(work, only, classes):
     return found
 
 
-def measure(command, groups, work):
+def measure(command, groups, work, traced=False):
     """One run of a corpus: total wall seconds, largest peak KB, failed groups."""
     total, peak, failed = 0.0, 0, 0
     for files in groups:
         out = tempfile.mkdtemp(dir=work)
-        ok, seconds, kb, text = timed(command(out, files), os.path.dirname(files[0]))
+        cwd = out if traced else os.path.dirname(files[0])
+        ok, seconds, kb, text = timed(command(out, files), cwd)
+        dump = os.path.join(out, "dump.xxx")
+        if traced and (not os.path.isfile(dump) or os.path.getsize(dump) == 0):
+            ok = False
         if not ok or not any(f.endswith(".class") for _, _, fs in os.walk(out) for f in fs):
             failed += 1
             if os.environ.get("BENCH_VERBOSE"):
@@ -100,16 +117,16 @@ def main():
             for name, command in compilers(build).items():
                 walls, peaks, failures = [], [], 0
                 for _ in range(a.runs):
-                    wall, peak, failed = measure(command, groups, work)
+                    wall, peak, failed = measure(command, groups, work, name in WRITES_TRACE)
                     walls.append(wall)
                     peaks.append(peak)
                     failures = max(failures, failed)
                 table[(corpus, name)] = (statistics.median(walls), statistics.median(peaks),
                                          failures, len(groups))
         print()
-        print("%-10s %-6s %12s %12s %10s" % ("corpus", "tool", "wall ms", "peak MB", "failed"))
+        print("%-10s %-10s %12s %12s %10s" % ("corpus", "tool", "wall ms", "peak MB", "failed"))
         for (corpus, name), (wall, peak, failed, n) in table.items():
-            print("%-10s %-6s %12.0f %12.1f %7d/%d" %
+            print("%-10s %-10s %12.0f %12.1f %7d/%d" %
                   (corpus, name, wall * 1000, peak / 1024.0, failed, n))
         print()
         for corpus in sorted({c for c, _ in table}):
@@ -122,7 +139,12 @@ def main():
                 elif k and o and k[0] > 0 and o[1] > 0:
                     print("%-10s kavo/%-6s time %.3f (%.1fx faster)  memory %.3f" %
                           (corpus, other, k[0] / o[0], o[0] / k[0], k[1] / o[1]))
-        if any(v[2] for (c, n), v in table.items() if n == "kavo"):
+        for corpus in sorted({c for c, _ in table}):
+            k, t = table.get((corpus, "kavo")), table.get((corpus, "kavo-trace"))
+            if k and t and not k[2] and not t[2] and k[0] > 0:
+                print("%-10s kavo -native -printtree / plain kavo: time %.2f (limit 3)" %
+                      (corpus, t[0] / k[0]))
+        if any(v[2] for (c, n), v in table.items() if n.startswith("kavo")):
             print("\nnote: kavo failed on some compiles (no class file or a non-zero exit);"
                   " its figures for that corpus do not cover a whole compile"
                   " (BENCH_VERBOSE=1 shows the output)")
