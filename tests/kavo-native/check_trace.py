@@ -533,7 +533,7 @@ def check(path, compilations=None):
 
 
 # javap's side: javap -p -v of class files, one text per file.
-CLASS_LINE = re.compile(r"^[^ ].*?\b(?:class|interface) (\S+)")
+CLASS_LINE = re.compile(r"^(?:[^ ].*? )?(?:class|interface) (\S+)")
 INVOKED = re.compile(r"// (?:Interface)?Method (\S+?):\(")
 
 
@@ -559,7 +559,9 @@ def javap_methods(text):
     names of the methods its code invokes)]."""
     methods = []
     cls, current, body = None, None, False
+    previous = ""  # the instruction before this line's
     for line in text.split("\n"):
+        instruction, previous = previous, line.split(":", 1)[-1].strip()
         if not body:
             m = CLASS_LINE.match(line)
             if m and cls is None and not line.startswith("Classfile "):
@@ -586,6 +588,10 @@ def javap_methods(text):
             methods.append(current)
             continue
         m = INVOKED.search(line)
+        # dup; invokevirtual Object.getClass; pop: the class file's check of an outer instance
+        # for null before an inner object is made, no call of the source.
+        if m and m.group(1) == "java/lang/Object.getClass" and instruction == "dup":
+            continue
         if m and current is not None:
             current[3].add(m.group(1).rsplit(".", 1)[-1].strip('"'))
     return methods

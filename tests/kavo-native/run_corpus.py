@@ -181,8 +181,11 @@ def check_vmt_files(opts, folder, out, label):
     compiled = {n[:-len(".class")]: p for n, p in class_files(out).items()}
     library = zipfile.ZipFile(os.path.join(opts.sdk, "lib", "classes.zip"))
     lib_names = [n[:-len(".class")] for n in library.namelist() if n.endswith(".class")]
+    # The runtime class of natively compiled code, beside the library.
+    runtime_dir = os.path.join(opts.sdk, "classes")
+    runtime = {n[:-len(".class")]: p for n, p in class_files(runtime_dir).items()}
     by_unit = {}
-    for n in list(compiled) + lib_names:
+    for n in list(compiled) + lib_names + list(runtime):
         by_unit.setdefault(unit_name(n), set()).add(n)
     wanted = {}
     for v in vmts:
@@ -205,6 +208,8 @@ def check_vmt_files(opts, folder, out, label):
     for n in sorted(wanted):
         if n in compiled:
             paths.append(compiled[n])
+        elif n in runtime:
+            paths.append(runtime[n])
         else:
             paths.append(library.extract(n + ".class", os.path.join(folder, "library-classes")))
     shown = javap_chunks(opts.javap, ["-p", "-v"] + paths) if paths else {}

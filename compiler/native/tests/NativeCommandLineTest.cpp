@@ -10,30 +10,23 @@
 #include <string>
 #include <vector>
 
-#include "BE.h"
 #include "BackEndNatives.h"
 #include "BackEndTrace.h"
-#include "ClassSymbol.h"
-#include "CompilationUnitNode.h"
 #include "CompileArena.h"
 #include "CompileDriver.h"
 #include "CompilerMain.h"
 #include "Console.h"
-#include "DeclNode.h"
 #include "FileEntry.h"
 #include "HostSystem.h"
 #include "InternalErrorBackEnd.h"
-#include "LoweringContext.h"
-#include "NativeTransformer.h"
 #include "RecordingBackEnd.h"
 #include "SlotObject.h"
 #include "StoreView.h"
 #include "SymbolNameRegistry.h"
-#include "Type.h"
 #include "tests/CompilerWorld.h"
 
-#ifndef KAVO_SDK_CLASSES
-#define KAVO_SDK_CLASSES ""
+#ifndef KAVO_RUNTIME_CLASSES
+#define KAVO_RUNTIME_CLASSES ""  // no runtime class built
 #endif
 
 namespace kavo {
@@ -51,37 +44,6 @@ std::string readFile(const fs::path& path) {
 void writeFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path().empty() ? fs::path(".") : path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-// Until a lowering is installed at start-up, the runs here lower each class by the class step
-// a lowering begins with: "dump.xxx" opened at the first unit of a run, then per top-level class
-// its compilation, its translated definition and interface slots, and endCompilation.
-bool stepOpenedTrace = false;
-
-void classStepLowering(CompilationUnitNode* unit) {
-    if (!stepOpenedTrace) {
-        BE::openTrace();
-        stepOpenedTrace = true;
-    }
-    std::string path = unit->source ? unit->source->toString() : "";
-    for (TreeNode* tree : unit->defs) {
-        if (tree->tag != TreeTags::kClassDecl) continue;
-        auto* c = static_cast<ClassSymbol*>(static_cast<DeclNode*>(tree)->sym);
-        if (!c || c->kind != SymbolKinds::kClass) continue;  // a declaration flattening replaced
-        BE::beginCompilation(path, static_cast<int32_t>(path.size()), 0, 0);
-        NativeTransformer::declarePrimitiveTypes();
-        LoweringContext root;
-        LoweringContext context = root.withKind(LoweringContext::kClass);
-        context.compiledClass = context.currentClass = c;
-        context.unit = NativeTransformer::transUnit(c->type);
-        BE::beginUnit(c->unitSymbol);
-        c->type->setSlot(BE::genObjectType(context.unit, NativeTransformer::classKindFlags(c)));
-        NativeTransformer::transDefinition(c, context);
-        InterfaceSlots interfaces;
-        NativeTransformer::addInterfaceFields(c, context, interfaces);
-        BE::endCompilation(c->unitSymbol, c->type->slot(), 0);
-        SlotObject::resetAllSlots();
-    }
 }
 
 const char* const kSmall =
@@ -106,10 +68,9 @@ class NativeCommandLine : public ::testing::Test {
         fs::create_directories(dir);
         fs::current_path(dir);
         world = std::make_unique<CompilerWorld>();
-        savedLowering = CompileDriver::lowerUnit;
-        if (!CompileDriver::lowerUnit) CompileDriver::lowerUnit = classStepLowering;
-        runtimeFolder = findRuntimeClass();
-        ASSERT_FALSE(runtimeFolder.empty());
+        runtimeFolder = KAVO_RUNTIME_CLASSES;
+        if (runtimeFolder.empty()) GTEST_SKIP() << "no runtime class";
+        ASSERT_NE(CompileDriver::lowerUnit, nullptr);
         writeFile("Small.java", kSmall);
     }
     void TearDown() override {
@@ -119,7 +80,6 @@ class NativeCommandLine : public ::testing::Test {
         SlotObject::resetAllSlots();
         SymbolNameRegistry::clear();
         if (!saved.empty()) {
-            CompileDriver::lowerUnit = savedLowering;
             world.reset();
             fs::current_path(saved);
             std::error_code ignored;
@@ -127,22 +87,6 @@ class NativeCommandLine : public ::testing::Test {
         }
     }
 
-    // The build's runtime class when it has one, else a runtime class without methods compiled
-    // here (the class step calls no runtime entry point).
-    std::string findRuntimeClass() {
-        std::string sdk = KAVO_SDK_CLASSES;
-        if (!sdk.empty() && fs::exists(fs::path(sdk) / "tessaly" / "bin" / "runtime.class"))
-            return sdk;
-        writeFile("rt-src/tessaly/bin/runtime.java",
-                  "package tessaly.bin;\npublic class runtime { }\n");
-        std::string out;
-        Console::captureOutput(&out);
-        int status = CompilerMain::main({"-quiet", "-classpath", KAVO_CLASSES_ZIP, "-d", "rt",
-                                         "rt-src/tessaly/bin/runtime.java"});
-        Console::captureOutput(nullptr);
-        EXPECT_EQ(status, 0) << out;
-        return (fs::current_path() / "rt").string();
-    }
     std::string classPath() const {
         return runtimeFolder + std::string(1, HostSystem::pathSeparator) + KAVO_CLASSES_ZIP;
     }
@@ -156,7 +100,6 @@ class NativeCommandLine : public ::testing::Test {
         args.insert(args.end(), {"-classpath", classPath(), "-d", "out"});
         args.insert(args.end(), sources.begin(), sources.end());
         out.clear();
-        stepOpenedTrace = false;
         Console::captureOutput(&out);
         int status = CompilerMain::main(args);
         Console::captureOutput(nullptr);
@@ -183,7 +126,6 @@ class NativeCommandLine : public ::testing::Test {
             .string();
     fs::path saved;
     std::unique_ptr<CompilerWorld> world;
-    void (*savedLowering)(CompilationUnitNode*) = nullptr;
     std::string runtimeFolder;
     std::string out;
 };
@@ -383,7 +325,6 @@ TEST_F(NativeCommandLine, RepeatedNativeCompilesKeepMemoryFlat) {
     BackEndNatives::install(&standIn);
 
     auto lowered = [&](const std::string& name, MarkingReporter& reporter) {
-        stepOpenedTrace = false;
         std::string console;
         Console::captureOutput(&console);
         driver.compile({FileEntry::make(dir + "/src/" + name)}, FileEntry::make(dir + "/out"),
