@@ -1,6 +1,7 @@
 // Fuzz target: whole compiles of arbitrary source text against the generated class library, one
 // after another through one compile driver as an IDE keeps it: parsing, declaration, checking,
-// inner-class flattening and code generation into an in-memory output folder.
+// inner-class flattening and code generation into an in-memory output folder, then native lowering
+// of the inputs that compile clean.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "BackEndNatives.h"
 #include "ByteArrayStore.h"
 #include "CompileDriver.h"
 #include "CompilerStartup.h"
+#include "FileEntry.h"
+#include "RecordingBackEnd.h"
 #include "StoreView.h"
 #include "tests/CompilerWorld.h"
+
+#ifndef KAVO_RUNTIME_CLASSES
+#define KAVO_RUNTIME_CLASSES ""  // no runtime class: compiles are not lowered
+#endif
 
 namespace {
 
@@ -198,6 +206,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto out = kavo::ByteArrayStore::make(nullptr, "out");
     out->makeDirectory();
     kavo::test::MarkingReporter reporter;
+    // With the runtime class on the class path, every input that compiles without errors is also
+    // lowered to native code (-native, the stand-in code generator, no -printtree).
+    static const bool lowering = [s] {
+        if (std::string(KAVO_RUNTIME_CLASSES).empty()) return false;
+        kavo::BackEndNatives::install(&kavo::RecordingBackEnd::instance());
+        kavo::test::CompilerWorld::context().options.native = true;
+        std::vector<kavo::StoreRef> path{
+            kavo::StoreView::make(kavo::FileEntry::make(KAVO_RUNTIME_CLASSES))};
+        for (kavo::StoreRef p : kavo::test::CompilerWorld::libraryPath()) path.push_back(p);
+        s->driver.setClassPath(path);
+        return true;
+    }();
+    (void)lowering;
     // Errors in the source are reported; an internal fault escapes as an exception and ends the
     // run as a finding.
     s->driver.compile({file}, out, &reporter);

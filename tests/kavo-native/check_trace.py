@@ -26,7 +26,8 @@ symbol that endCompilation gets):
 - per method, the names of the methods the trace calls (NK_CALL) equal the names of the
   methods javap -c shows invoked, once runtime entry points (java_alloc..., init_class,
   init_interface, declare_root), the valueOf of each string constant and the class
-  initialisers' "<clinit>" calls are set aside. Overloads are matched by their parameter
+  initialisers' "<clinit>" calls are set aside (and getClass, the outer-instance null check of
+  class files). Overloads are matched by their parameter
   types; where they cannot be matched, a name's overloads are compared together.
 
 A string constant's bytes (genStringConst) and a name (genSym, beginCompilation) are read by the
@@ -665,7 +666,9 @@ def compare_with_javap(compilations, shown):
                 for c in sorted(called - m[3]):
                     faults.append("%s, method %s: calls %s, which javap does not show invoked" %
                                   (where, label, c))
-                for c in sorted(m[3] - called):
+                # getClass is how class files check an outer instance for null (dup,
+                # invokevirtual getClass, pop); the native path calls nothing for it.
+                for c in sorted(m[3] - called - {"getClass"}):
                     faults.append("%s, method %s: does not call %s, which javap shows invoked" %
                                   (where, label, c))
     return faults
