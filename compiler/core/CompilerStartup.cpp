@@ -16,6 +16,7 @@
 #include "MethodSymbol.h"
 #include "Name.h"
 #include "NameResolver.h"
+#include "NativeLowering.h"
 #include "NativeTransformer.h"
 #include "Scope.h"
 #include "SlotObject.h"
@@ -63,6 +64,9 @@ void CompilerStartup::initStatics() {
     CompilerMain::beforeFailure = BE::flushTrace;
     // The native path's transformer.
     NativeTransformer::initStatics();
+    // The phase loop's queue D: native lowering.
+    NativeLowering::initStatics();
+    CompileDriver::lowerUnit = NativeLowering::lowerCompilationUnit;
 }
 
 }  // namespace kavo

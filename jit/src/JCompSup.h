@@ -47,8 +47,13 @@ struct JitSupportRoutines {
     uintptr_t classDelayStub;
     uintptr_t throwMethodStaticError;
     uintptr_t throwFieldAccessError;
+    // The C library's functions behind java/lang/Math, in the order of kMathLibraryNames.
+    uintptr_t mathLibrary[13];
 };
 extern JitSupportRoutines gJitSupport;
+
+// The java/lang/Math methods compiled as calls of the C library's function of the same name.
+extern const char* const kMathLibraryNames[13];
 
 // The JIT's own constant words: 0.0f, 1.0f, 2.0f, then 0.0 and 1.0 (low word first).
 extern const uint32_t gJitFloatConstants[7];

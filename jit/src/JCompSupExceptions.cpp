@@ -1,6 +1,8 @@
 // JCompSupExceptions.cpp: Java exceptions in compiled frames: raising them, the frame handler of
 // compiled methods, hardware faults turned into Java exceptions, handler search, frames that make
 // compiled methods visible to the virtual machine.
+#include <malloc.h>
+
 #include <cstring>
 
 #include "JCompSup.h"
@@ -14,6 +16,11 @@ extern "C" void LongRemHelperEnd();
 namespace jit {
 
 namespace {
+
+// Set when a stack overflow (C00000FD) became a Java exception on this thread: the guard page
+// below the stack is spent until _resetstkoflw puts it back, and a second overflow would end the
+// thread. Cleared where the exception is caught, once the stack pointer is back above the fault.
+thread_local int tGuardPageSpent;
 
 VmClassRecord* Record(VmClassHandle* cls) {
     return static_cast<VmClassRecord*>(cls->data);
@@ -187,6 +194,7 @@ VmObjectHandle* MapFaultToJavaException(uint32_t code, CONTEXT* context) {
         }
         case 0xC00000FD:
             name = "java/lang/StackOverflowError";
+            tGuardPageSpent = 1;
             framed = false;  // the frame may not be complete; no compiled frame is pushed
             break;
         default:
@@ -275,6 +283,14 @@ void InitSupportRoutines() {
 
 using namespace jit;
 
+// Puts the stack's guard page back after a stack overflow was caught; called by the resume paths
+// with the stack pointer already in the catching frame (cdecl; eax and ecx saved by the caller).
+extern "C" void __cdecl RearmStackGuard() {
+    if (!tGuardPageSpent) return;
+    tGuardPageSpent = 0;
+    _resetstkoflw();
+}
+
 extern "C" EXCEPTION_DISPOSITION __cdecl CompiledFrameHandler(EXCEPTION_RECORD* record,
                                                               void* registration,
                                                               CONTEXT* context, void*) {
@@ -314,6 +330,11 @@ _HandlerContinuation:
         mov     ecx, [esp+12]
         mov     eax, [esp+8]
         mov     esp, [esp+4]
+        push    eax
+        push    ecx
+        call    _RearmStackGuard
+        pop     ecx
+        pop     eax
         jmp     ecx
         .att_syntax prefix
 )");

@@ -2,6 +2,8 @@
 // index and null throws that compiled code calls.
 #include "JCompSupObjects.h"
 
+#include <math.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -348,6 +350,15 @@ void jit::FillObjectSupportRoutines() {
     t.interfaceCallStub = at(InterfaceCallStub);
     t.virtualMethodTableStub = at(VirtualMethodTableStub);
     t.arrayCopy = at(ArrayCopyHelper);
+    using Fn1 = double (*)(double);
+    using Fn2 = double (*)(double, double);
+    const uintptr_t math[13] = {
+        at(static_cast<Fn1>(::asin)), at(static_cast<Fn1>(::acos)),  at(static_cast<Fn1>(::atan)),
+        at(static_cast<Fn2>(::atan2)), at(static_cast<Fn1>(::cos)),  at(static_cast<Fn1>(::ceil)),
+        at(static_cast<Fn1>(::exp)),  at(static_cast<Fn1>(::floor)), at(static_cast<Fn1>(::log)),
+        at(static_cast<Fn2>(::pow)),  at(static_cast<Fn1>(::sin)),   at(static_cast<Fn1>(::sqrt)),
+        at(static_cast<Fn1>(::tan))};
+    for (int k = 0; k < 13; ++k) t.mathLibrary[k] = math[k];
     t.fieldDelayStub = at(FieldDelayStub);
     t.methodDelayStub = at(MethodDelayStub);
     t.interfaceDelayStub = at(InterfaceDelayStub);

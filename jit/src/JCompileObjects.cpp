@@ -129,6 +129,204 @@ int ScratchResult(JitCompileState* st, int reg) {
     return reg;
 }
 
+void PushResult(JitCompileState* st, char ret);
+void GenNullCheck(JitCompileState* st, int i);
+bool ResolvedMember(JitCompileState* st, uint32_t index, JitMemberInfo* out);
+
+constexpr uint32_t kAccPrivate = 0x0002, kAccStatic = 0x0008, kAccFinal = 0x0010;
+constexpr uint32_t kAccInterface = 0x0200;
+constexpr uint32_t kNoInline = 1u << 24;  // bit 24 of the trivial-body summary
+
+uint32_t Address(const void* p) {
+    return Address(reinterpret_cast<uintptr_t>(p));
+}
+
+bool IsWide(const char* sig) {
+    return sig[0] == 'J' || sig[0] == 'D';
+}
+
+bool OwnClass(JitCompileState* st, const JitMemberInfo& m) {
+    if (m.declaringClass && st->method->classHandle) return m.declaringClass == st->method->classHandle;
+    return std::strcmp(m.className, st->method->className) == 0;
+}
+
+// CheckMemberForOpcode of a field: static opcodes need a static field, instance opcodes an
+// instance field, and a final field is stored only by its own class.
+bool FieldFits(JitCompileState* st, uint8_t op, const JitMemberInfo& f) {
+    bool staticOp = op == 0xB2 || op == 0xB3;
+    if (((f.access & kAccStatic) != 0) != staticOp) return false;
+    if ((op == 0xB3 || op == 0xB5) && (f.access & kAccFinal) && !OwnClass(st, f)) return false;
+    return true;
+}
+
+// Stand-ins for the results of an instruction whose call always throws: 0 for integer and
+// reference words, 1.0 for float and double.
+void PushPlaceholderResult(JitCompileState* st, char letter) {
+    switch (letter) {
+        case 'V':
+            return;
+        case 'F':
+            PushEntry(st, AbsOperand(static_cast<int32_t>(Address(&gJitFloatConstants[1]))));
+            return;
+        case 'D':
+            PushEntry(st, AbsOperand(static_cast<int32_t>(Address(&gJitFloatConstants[5]))));
+            PushEntry(st, AbsOperand(static_cast<int32_t>(Address(&gJitFloatConstants[6]))));
+            return;
+        case 'J':
+            PushEntry(st, ConstOperand(0));
+            PushEntry(st, ConstOperand(0));
+            return;
+        default:
+            PushEntry(st, ConstOperand(0));
+            return;
+    }
+}
+
+// A field that does not fit its instruction: the operands dropped, then
+// ThrowFieldAccessError(compiled method, field, opcode), which raises the linkage error.
+void GenFieldMismatchCall(JitCompileState* st, uint8_t op, const JitMemberInfo& f, int operands,
+                          char result) {
+    DropEntries(st, operands);
+    SpillX87(st);
+    PushOperand(st, ConstOperand(op));
+    PushOperand(st, ConstOperand(static_cast<int32_t>(Address(f.record))));
+    PushOperand(st, ConstOperand(static_cast<int32_t>(MethodWord(st))));
+    EmitHelperCall(st, gJitSupport.throwFieldAccessError, 12);
+    PushPlaceholderResult(st, result);
+}
+
+// The address of a static field's value: its record's value word, or for 8 bytes the address
+// held there.
+uint32_t StaticAddress(const JitMemberInfo& f) {
+    return IsWide(f.signature) ? f.value : Address(f.record) + 0x14;
+}
+
+// The data pointer of the object whose handle is entry i, in a scratch register that replaces
+// the entry (a null handle faults on the load). A handle copied unchanged from a local reuses the
+// register that still holds that local's data pointer, and a new load is remembered for the next
+// access through the same local; *cached tells whether the register is such a cache.
+int DataPointer(JitCompileState* st, int i, bool* cached) {
+    JitStackModel* m = Model(st);
+    JitOperand e = m->entries[i];
+    int local = e.local;
+    *cached = local >= 0 && static_cast<uint32_t>(local) < m->localCount;
+    int32_t mark = static_cast<int32_t>(0x80000000u | static_cast<uint32_t>(local));
+    if (*cached) {
+        int c = m->localDataReg[local];
+        if (c >= 0 && c < 3 && m->regLocal[c] == mark) {
+            ReleaseOperandRegisters(st, e);
+            ++m->useCount[c];
+            m->lastReg = c;
+            m->entries[i] = RegOperand(c);
+            return c;
+        }
+    }
+    int h = LoadOperand(st, i, kScratchMask, true);
+    EmitLoad(st, h, MemOperand(h, 0));
+    if (*cached) {
+        ForgetCache(st, h);
+        if (m->localDataReg[local] >= 0) ForgetCache(st, m->localDataReg[local]);
+        m->regLocal[h] = mark;
+        m->localDataReg[local] = static_cast<int8_t>(h);
+    }
+    return h;
+}
+
+// getfield of a resolved instance field (offset known): the handle's entry becomes the value.
+void GenResolvedGetField(JitCompileState* st, uint32_t offset, bool wide) {
+    int t = Top(st);
+    bool cached = false;
+    int h = DataPointer(st, t - 1, &cached);
+    int32_t off = static_cast<int32_t>(offset);
+    Pin(st, t - 1);
+    if (cached) {  // the data pointer stays in its register for the next access
+        int r1 = PickRegister(st, kScratchMask & ~(1u << h));
+        int r2 = wide ? PickRegister(st, kScratchMask & ~(1u << h) & ~(1u << r1)) : -1;
+        EmitLoad(st, r1, MemOperand(h, off));
+        if (wide) EmitLoad(st, r2, MemOperand(h, off + 4));
+        UnpinAll(st);
+        DropEntries(st, 1);
+        PushRegister(st, r1);
+        if (wide) PushRegister(st, r2);
+        return;
+    }
+    int r2 = wide ? PickRegister(st, kScratchMask & ~(1u << h)) : -1;
+    UnpinAll(st);
+    if (wide) EmitLoad(st, r2, MemOperand(h, off + 4));
+    EmitLoad(st, h, MemOperand(h, off));
+    Model(st)->entries[t - 1] = RegOperand(h);
+    if (wide) PushRegister(st, r2);
+}
+
+// putfield of a resolved instance field: every entry below the object is spilled first, so no
+// stale copy of the field survives the store.
+void GenResolvedPutField(JitCompileState* st, uint32_t offset, int words) {
+    int t = Top(st);
+    int obj = t - words - 1;
+    int32_t off = static_cast<int32_t>(offset);
+    SpillStack(st, obj);
+    bool cached = false;
+    int h = DataPointer(st, obj, &cached);
+    Pin(st, obj);
+    int v1 = LoadOperand(st, obj + 1, kScratchMask & ~(1u << h), false);
+    Pin(st, obj + 1);
+    int v2 = words == 2 ? LoadOperand(st, obj + 2, kScratchMask & ~(1u << h) & ~(1u << v1), false)
+                        : -1;
+    UnpinAll(st);
+    EmitStore(st, MemOperand(h, off), v1);
+    if (words == 2) EmitStore(st, MemOperand(h, off + 4), v2);
+    DropEntries(st, words + 1);
+}
+
+// getstatic and putstatic of a resolved static field of an initialised class: the value is
+// moved at once (a later site may run an initialiser that changes it).
+void GenResolvedStatic(JitCompileState* st, bool get, uint32_t address, bool wide) {
+    int words = wide ? 2 : 1;
+    if (get) {
+        int r1 = PickRegister(st, kScratchMask);
+        int r2 = wide ? PickRegister(st, kScratchMask & ~(1u << r1)) : -1;
+        EmitLoad(st, r1, AbsOperand(static_cast<int32_t>(address)));
+        if (wide) EmitLoad(st, r2, AbsOperand(static_cast<int32_t>(address + 4)));
+        PushRegister(st, r1);
+        if (wide) PushRegister(st, r2);
+        return;
+    }
+    int t = Top(st);
+    SpillStack(st, t - words);
+    int r1 = LoadOperand(st, t - words, kScratchMask, false);
+    Pin(st, t - words);
+    int r2 = wide ? LoadOperand(st, t - 1, kScratchMask & ~(1u << r1), false) : -1;
+    UnpinAll(st);
+    EmitStore(st, AbsOperand(static_cast<int32_t>(address)), r1);
+    if (wide) EmitStore(st, AbsOperand(static_cast<int32_t>(address + 4)), r2);
+    DropEntries(st, words);
+}
+
+// A field access whose constant was resolved at compile time. False when it must go through a
+// delay-stub site after all: a static field whose class is not initialised yet.
+bool GenResolvedField(JitCompileState* st, uint8_t op, const JitMemberInfo& f) {
+    bool wide = IsWide(f.signature);
+    int words = wide ? 2 : 1;
+    if (!FieldFits(st, op, f)) {
+        int operands = op == 0xB2 ? 0 : op == 0xB3 ? words : op == 0xB4 ? 1 : words + 1;
+        GenFieldMismatchCall(st, op, f, operands, op == 0xB2 || op == 0xB4 ? f.signature[0] : 'V');
+        return true;
+    }
+    switch (op) {
+        case 0xB2:
+        case 0xB3:
+            if (!f.initialized) return false;
+            GenResolvedStatic(st, op == 0xB2, StaticAddress(f), wide);
+            return true;
+        case 0xB4:
+            GenResolvedGetField(st, f.value, wide);
+            return true;
+        default:
+            GenResolvedPutField(st, f.value, words);
+            return true;
+    }
+}
+
 // getstatic, putstatic, getfield, putfield.
 void GenField(JitCompileState* st, uint8_t op, uint32_t index) {
     const char* sig = Signature(st, op, index);
@@ -149,6 +347,8 @@ void GenField(JitCompileState* st, uint8_t op, uint32_t index) {
             NeedEntries(st, words + 1, 0);
             break;
     }
+    JitMemberInfo resolved;
+    if (ResolvedMember(st, index, &resolved) && GenResolvedField(st, op, resolved)) return;
     switch (op) {
         case 0xB2: {  // getstatic: mov r, [address]
             SpillX87(st);
@@ -378,7 +578,24 @@ void EmitResolvingAllocation(JitCompileState* st, uint32_t index, uintptr_t help
     JIT_ASSERT(st->code.cursor - start == 15);  // one fixed unit: push, push, call
 }
 
+// The handle of a class constant resolved at compile time; 0 while it is not.
+uint32_t ResolvedClass(JitCompileState* st, uint32_t index) {
+    const JitConstantAccess& pool = st->method->pool;
+    uint8_t tag = pool.tag(pool.ctx, index);
+    if ((tag & 0x7F) != CP_CLASS || !(tag & CP_RESOLVED)) return 0;
+    const uint32_t* words = pool.words(pool.ctx, index);
+    return words ? words[0] : 0;
+}
+
 void GenTypeTest(JitCompileState* st, uint8_t op, uint32_t index) {
+    uintptr_t helper = op == 0xC0 ? gJitSupport.checkCast : gJitSupport.instanceOf;
+    if (uint32_t cls = ResolvedClass(st, index)) {  // push object and class
+        PushTopDown(st, 1);
+        PushImm32(st, cls);
+        EmitHelperCall(st, helper, 8);
+        ScratchResult(st, EAX);
+        return;
+    }
     uint8_t* site = EmitSite(st, gJitSupport.classDelayStub, 0, false);
     PushTopDown(st, 1);
     PushImm32(st, 1);
@@ -436,26 +653,248 @@ void FinishCall(JitCompileState* st, int argBytes, char ret) {
     PushResult(st, ret);
 }
 
+// The record of a resolved member reference; false while the constant is unresolved.
+bool ResolvedMember(JitCompileState* st, uint32_t index, JitMemberInfo* out) {
+    const JitConstantAccess& pool = st->method->pool;
+    return pool.resolvedMember && pool.resolvedMember(pool.ctx, index, out) && out->className &&
+           out->name && out->signature;
+}
+
+// op dst, src of the ALU family (register to register).
+void EmitRegReg(JitCompileState* st, uint8_t opcode, int dst, int src) {
+    EmitOp2(st, opcode,
+            static_cast<uint8_t>(0xC0 | RegisterEncodingTable[src] << 3 | RegisterEncodingTable[dst]));
+}
+
+// Math.abs in place: integers with the sign mask (x ^ m) - m, floating values with fabs (the sign
+// bit cleared, so abs(-0.0) is 0.0 and NaN stays NaN).
+void GenAbsIntrinsic(JitCompileState* st, char type) {
+    int t = Top(st);
+    if (type == 'F' || type == 'D') {
+        int size = type == 'F' ? 4 : 8;
+        LoadToX87(st, t - size / 4, size);
+        EmitOp2(st, 0xD9, 0xE1);  // fabs
+        return;
+    }
+    if (type == 'I') {
+        JitOperand& e = Entry(st, t - 1);
+        if (e.kind == KIND_CONST) {
+            if (e.value < 0) e.value = static_cast<int32_t>(0u - static_cast<uint32_t>(e.value));
+            return;
+        }
+        int r = LoadOperand(st, t - 1, kScratchMask);
+        Pin(st, t - 1);
+        int m = PickRegister(st, kScratchMask & ~(1u << r));
+        EmitMovRegReg(st, m, r);
+        EmitShift(st, SHIFT_RIGHT_ARITH, m, 31);
+        EmitRegReg(st, 0x31, r, m);  // xor r, m
+        EmitRegReg(st, 0x29, r, m);  // sub r, m
+        FreeRegister(st, m);
+        UnpinAll(st);
+        return;
+    }
+    JitOperand& low = Entry(st, t - 2);
+    JitOperand& high = Entry(st, t - 1);
+    if (low.kind == KIND_CONST && high.kind == KIND_CONST) {
+        uint64_t v = uint64_t(uint32_t(high.value)) << 32 | uint32_t(low.value);
+        if (static_cast<int64_t>(v) < 0) v = 0 - v;
+        low.value = static_cast<int32_t>(static_cast<uint32_t>(v));
+        high.value = static_cast<int32_t>(static_cast<uint32_t>(v >> 32));
+        return;
+    }
+    int lo = LoadOperand(st, t - 2, kScratchMask);
+    Pin(st, t - 2);
+    int hi = LoadOperand(st, t - 1, kScratchMask & ~(1u << lo));
+    Pin(st, t - 1);
+    int m = PickRegister(st, kScratchMask & ~(1u << lo) & ~(1u << hi));
+    EmitMovRegReg(st, m, hi);
+    EmitShift(st, SHIFT_RIGHT_ARITH, m, 31);
+    EmitRegReg(st, 0x31, lo, m);  // xor lo, m
+    EmitRegReg(st, 0x31, hi, m);  // xor hi, m
+    EmitRegReg(st, 0x29, lo, m);  // sub lo, m
+    EmitRegReg(st, 0x19, hi, m);  // sbb hi, m
+    FreeRegister(st, m);
+    UnpinAll(st);
+}
+
+// A C library function of doubles: the arguments pushed as they lie on the operand stack (the
+// first nearest the return address), removed by the caller; the result on the x87 stack.
+void GenLibraryCall(JitCompileState* st, uintptr_t function, int words) {
+    PushTopDown(st, words);
+    EmitHelperCall(st, function, 0);
+    EmitAddImm(st, ESP, 4 * words);
+    st->pushedBytes -= 4 * words;
+    RecordPushedBytes(st);
+    PushResult(st, 'D');
+}
+
+// Static methods of java/lang/Math and System.arraycopy compiled without a call of the method:
+// abs inline, the others through the C library or ArrayCopyHelper. False for any other method.
+bool GenIntrinsic(JitCompileState* st, uint32_t index) {
+    JitMemberInfo member;
+    if (!ResolvedMember(st, index, &member)) return false;
+    const char* sig = member.signature;
+    if (!std::strcmp(member.className, "java/lang/System")) {
+        if (std::strcmp(member.name, "arraycopy") != 0 ||
+            std::strcmp(sig, "(Ljava/lang/Object;ILjava/lang/Object;II)V") != 0)
+            return false;
+        PushTopDown(st, 5);
+        EmitHelperCall(st, gJitSupport.arrayCopy, 20);  // the helper removes its arguments
+        return true;
+    }
+    if (std::strcmp(member.className, "java/lang/Math") != 0) return false;
+    if (!std::strcmp(member.name, "abs")) {
+        static const char* const kForms[4] = {"(I)I", "(J)J", "(F)F", "(D)D"};
+        for (const char* form : kForms) {
+            if (std::strcmp(sig, form) != 0) continue;
+            GenAbsIntrinsic(st, form[1]);
+            return true;
+        }
+        return false;
+    }
+    for (int k = 0; k < 13; ++k) {
+        if (std::strcmp(member.name, kMathLibraryNames[k]) != 0) continue;
+        bool two = !std::strcmp(member.name, "atan2") || !std::strcmp(member.name, "pow");
+        if (std::strcmp(sig, two ? "(DD)D" : "(D)D") != 0) return false;
+        GenLibraryCall(st, gJitSupport.mathLibrary[k], two ? 4 : 2);
+        return true;
+    }
+    return false;
+}
+
+// A method whose static flag does not fit its instruction: the arguments dropped, then
+// ThrowMethodStaticError(method, opcode), which raises IncompatibleClassChangeError.
+void GenStaticMismatchCall(JitCompileState* st, uint8_t op, const JitMemberInfo& m, int all,
+                           char ret) {
+    DropEntries(st, all);
+    SpillX87(st);
+    PushOperand(st, ConstOperand(op));
+    PushOperand(st, ConstOperand(static_cast<int32_t>(Address(m.record))));
+    EmitHelperCall(st, gJitSupport.throwMethodStaticError, 8);
+    PushPlaceholderResult(st, ret);
+}
+
+int ResultWords(char ret) {
+    return ret == 'V' ? 0 : ret == 'J' || ret == 'D' ? 2 : 1;
+}
+
+// GenQuickInvoke: a callee whose body the virtual machine summarised (+0x50) as one field access
+// or a bare return is compiled in place, without a call. Only where the callee is known
+// (non-virtual, or a final method or class), its summary allows it (bit 24 clear), and the
+// field resolves without running an initialiser. False when a call is needed.
+bool GenQuickInvoke(JitCompileState* st, uint8_t op, const JitMemberInfo& m, int all, char ret) {
+    uint32_t s = m.summary;
+    if (s == 0 || (s & kNoInline)) return false;
+    if (op == 0xB6 && !(m.access & (kAccFinal | kAccPrivate)) && !(m.classAccess & kAccFinal))
+        return false;
+    bool isStatic = (m.access & kAccStatic) != 0;
+    uint32_t kind = s & 0xFF, byte1 = (s >> 8) & 0xFF, byte2 = (s >> 16) & 0xFF;
+    if (kind == 0xDC) {  // return: byte 1 the argument words, byte 2 set to test the receiver
+        if (static_cast<int>(byte1) != all || ret != 'V') return false;
+        if (byte2 && !isStatic) GenNullCheck(st, Top(st) - all);
+        DropEntries(st, all);
+        return true;
+    }
+    const JitConstantAccess& pool = st->method->pool;
+    JitMemberInfo f;
+    if (!pool.calleeField || !pool.calleeField(pool.ctx, m.record, byte1 << 8 | byte2, &f) ||
+        !f.signature)
+        return false;
+    bool wide = IsWide(f.signature);
+    int words = wide ? 2 : 1;
+    switch (kind) {
+        case 0xD2:  // return a static field
+        case 0xD4:
+            if (!(f.access & kAccStatic) || !f.initialized || wide != (kind == 0xD4) ||
+                ResultWords(ret) != words)
+                return false;
+            if (!isStatic) GenNullCheck(st, Top(st) - all);
+            DropEntries(st, all);
+            GenResolvedStatic(st, true, StaticAddress(f), wide);
+            return true;
+        case 0xE3:  // return this.field
+            if ((f.access & kAccStatic) || isStatic || all != 1 || ResultWords(ret) != words)
+                return false;
+            GenResolvedGetField(st, f.value, wide);
+            return true;
+        case 0xE4:  // this.field = argument
+            if ((f.access & kAccStatic) || isStatic || all != 1 + words || ret != 'V') return false;
+            if ((f.access & kAccFinal) && f.declaringClass != m.declaringClass) return false;
+            GenResolvedPutField(st, f.value, words);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A call of a method resolved at compile time. A virtual call loads the receiver's method table
+// (a null receiver faults there; an array receiver of a java/lang/Object method gets Object's
+// table from VirtualMethodTableStub) and calls through its slot; a non-virtual call (private
+// methods and constructors too) names the method record after testing an instance receiver.
+void GenResolvedCall(JitCompileState* st, uint8_t op, const JitMemberInfo& m, int all, char ret) {
+    bool isStatic = (m.access & kAccStatic) != 0;
+    bool isVirtual = op == 0xB6 && !(m.access & kAccPrivate) && m.name[0] != '<';
+    if (!isVirtual && !isStatic) GenNullCheck(st, Top(st) - all);
+    PushTopDown(st, all);
+    SpillStack(st, Top(st));
+    EnsureRoom(st, 40);
+    if (isVirtual) {
+        EmitOp3(st, 0x8B, 0x14, 0x24);          // mov edx, [esp]: the receiver
+        EmitLoad(st, EDX, MemOperand(EDX, 4));  // its method table (null faults here)
+        if (!std::strcmp(m.className, "java/lang/Object"))
+            EmitCallAbsolute(st, gJitSupport.virtualMethodTableStub);
+        EmitLoad(st, EDX, MemOperand(EDX, static_cast<int32_t>(4 + 4 * m.value)));
+    } else {
+        EmitOpImm32(st, 0xBA, static_cast<int32_t>(Address(m.record)));  // mov edx, method
+    }
+    EmitOpImm32(st, 0xB9, static_cast<int32_t>(MethodWord(st)));  // mov ecx, caller
+    EmitOp3(st, 0xFF, 0x52, 0x44);                                // call [edx + 0x44]
+    FinishCall(st, 4 * all, ret);
+}
+
+// invokeinterface: the arguments, then push the caller's record, the interface method (resolved,
+// or a placeholder its delay-stub site fills) and, as one fixed unit, push 0 (the site's cache
+// word, which InterfaceCallStub patches 9 bytes before its return address) and the call.
+void GenInterfaceCall(JitCompileState* st, uint32_t index, int all, char ret) {
+    JitMemberInfo m;
+    bool resolved = ResolvedMember(st, index, &m);
+    uint8_t* site = resolved ? nullptr : EmitSite(st, gJitSupport.interfaceDelayStub, 0, false);
+    PushTopDown(st, all);
+    SpillStack(st, Top(st));
+    EnsureRoom(st, 24);
+    PushImm32(st, MethodWord(st));
+    PushImm32(st, resolved ? Address(m.record) : 1);
+    if (!resolved) NoteClassPlaceholder(st, site, index);
+    uint8_t* unit = st->code.cursor;
+    PushImm32(st, 0);  // this site's cache word
+    EmitCallAbsolute(st, gJitSupport.interfaceCallStub);
+    JIT_ASSERT(st->code.cursor - unit == 10);
+    FinishCall(st, 4 * all + 12, ret);
+}
+
 void GenInvoke(JitCompileState* st, uint8_t op, uint32_t index) {
     char ret = 'V';
     int words = ArgumentWords(st, Signature(st, op, index), &ret);
     bool isStatic = op == 0xB8;
     int all = words + (isStatic ? 0 : 1);
-    NeedEntries(st, all, ret == 'V' ? 0 : ret == 'J' || ret == 'D' ? 2 : 1);
+    NeedEntries(st, all, ResultWords(ret));
+    if (isStatic && GenIntrinsic(st, index)) return;
     if (op == 0xB9) {
-        uint8_t* site = EmitSite(st, gJitSupport.interfaceDelayStub, 0, false);
-        PushTopDown(st, all);
-        SpillStack(st, Top(st));
-        EnsureRoom(st, 24);
-        PushImm32(st, MethodWord(st));
-        PushImm32(st, 1);
-        NoteClassPlaceholder(st, site, index);
-        uint8_t* unit = st->code.cursor;
-        PushImm32(st, 0);  // this site's cache word
-        EmitCallAbsolute(st, gJitSupport.interfaceCallStub);
-        JIT_ASSERT(st->code.cursor - unit == 10);
-        FinishCall(st, 4 * all + 12, ret);
+        GenInterfaceCall(st, index, all, ret);
         return;
+    }
+    JitMemberInfo m;
+    if (ResolvedMember(st, index, &m) && !(m.classAccess & kAccInterface)) {
+        if (((m.access & kAccStatic) != 0) != isStatic) {  // CheckMemberForOpcode
+            GenStaticMismatchCall(st, op, m, all, ret);
+            return;
+        }
+        // A static method of a class not yet initialised goes through a site, whose stub
+        // initialises the class at the first call.
+        if (!isStatic || m.initialized) {
+            if (!GenQuickInvoke(st, op, m, all, ret)) GenResolvedCall(st, op, m, all, ret);
+            return;
+        }
     }
     // A non-virtual call of an instance method tests its receiver (a private method called
     // through null must throw, as an interpreted call does).
@@ -479,10 +918,19 @@ void GenInvoke(JitCompileState* st, uint8_t op, uint32_t index) {
     FinishCall(st, 4 * all, ret);
 }
 
+// invokeignored_quick and the trivial return: the argument words dropped, the receiver tested
+// when asked.
+void GenIgnoredCall(JitCompileState* st, int words, bool check) {
+    NeedEntries(st, words, 0);
+    if (check && words > 0) GenNullCheck(st, Top(st) - words);
+    DropEntries(st, words);
+}
+
 }  // namespace
 
 int TranslateObjectInstruction(JitCompileState* st, uint32_t pc) {
-    uint8_t op = st->method->code[pc];
+    const uint8_t* code = st->method->code;
+    uint8_t op = code[pc];
     if (op >= 0x2E && op <= 0x35) {
         NeedEntries(st, 2, KindOf(op).words);
         GenArrayLoad(st, op);
@@ -493,55 +941,133 @@ int TranslateObjectInstruction(JitCompileState* st, uint32_t pc) {
         GenArrayStore(st, op);
         return 1;
     }
+    // The quick forms name resolved constants as their standard forms do and compile alike;
+    // getfield_quick and its kin carry the field's offset in words in their first operand byte.
+    switch (op) {
+        case 0xCE:  // getfield_quick
+        case 0xD0:  // getfield2_quick
+            NeedEntries(st, 1, op == 0xD0 ? 2 : 1);
+            GenResolvedGetField(st, 4u * code[pc + 1], op == 0xD0);
+            return 1;
+        case 0xCF:  // putfield_quick
+        case 0xD1:  // putfield2_quick
+            NeedEntries(st, op == 0xD1 ? 3 : 2, 0);
+            GenResolvedPutField(st, 4u * code[pc + 1], op == 0xD1 ? 2 : 1);
+            return 1;
+        case 0xD2:  // getstatic_quick, getstatic2_quick
+        case 0xD4:
+            op = 0xB2;
+            break;
+        case 0xD3:  // putstatic_quick, putstatic2_quick
+        case 0xD5:
+            op = 0xB3;
+            break;
+        case 0xE3:
+            op = 0xB4;
+            break;
+        case 0xE4:
+            op = 0xB5;
+            break;
+        case 0xD7:  // invokenonvirtual_quick
+        case 0xD8:  // invokesuper_quick: the method record its constant resolved to
+            op = 0xB7;
+            break;
+        case 0xD9:
+            op = 0xB8;
+            break;
+        case 0xDA:
+            op = 0xB9;
+            break;
+        case 0xE2:  // invokevirtual_quick_w
+            op = 0xB6;
+            break;
+        case 0xDC:  // invokeignored_quick: argument words, then whether to test the receiver
+            GenIgnoredCall(st, code[pc + 1], code[pc + 2] != 0);
+            return 1;
+        case 0xDD:
+            op = 0xBB;
+            break;
+        case 0xDE:
+            op = 0xBD;
+            break;
+        case 0xDF:
+            op = 0xC5;
+            break;
+        case 0xE0:
+            op = 0xC0;
+            break;
+        case 0xE1:
+            op = 0xC1;
+            break;
+        case 0xE5:  // nonnull_quick: tests and drops the reference
+            GenIgnoredCall(st, 1, true);
+            return 1;
+        default:
+            break;
+    }
+    uint32_t index = U2(st, pc + 1);
     switch (op) {
         case 0xB2:
         case 0xB3:
         case 0xB4:
         case 0xB5:
-            GenField(st, op, U2(st, pc + 1));
+            GenField(st, op, index);
             return 1;
         case 0xB6:
         case 0xB7:
         case 0xB8:
         case 0xB9:
-            GenInvoke(st, op, U2(st, pc + 1));
+            GenInvoke(st, op, index);
             return 1;
         case 0xBB:  // new
             NeedEntries(st, 0, 1);
-            EmitResolvingAllocation(st, U2(st, pc + 1), gJitSupport.newObjectResolve, 8);
+            EmitResolvingAllocation(st, index, gJitSupport.newObjectResolve, 8);
             ScratchResult(st, EAX);
             return 1;
         case 0xBC:  // newarray
             NeedEntries(st, 1, 1);
             PushTopDown(st, 1);
-            PushOperand(st, ConstOperand(st->method->code[pc + 1]));
+            PushOperand(st, ConstOperand(code[pc + 1]));
             EmitHelperCall(st, gJitSupport.newArray, 8);
             ScratchResult(st, EAX);
             return 1;
-        case 0xBD:  // anewarray
+        case 0xBD:  // anewarray: push length and class (or the resolving form's operands)
             NeedEntries(st, 1, 1);
             PushTopDown(st, 1);
-            EmitResolvingAllocation(st, U2(st, pc + 1), gJitSupport.newObjectArrayResolve, 12);
+            if (uint32_t cls = ResolvedClass(st, index)) {
+                PushImm32(st, cls);
+                EmitHelperCall(st, gJitSupport.newObjectArray, 8);
+            } else {
+                EmitResolvingAllocation(st, index, gJitSupport.newObjectArrayResolve, 12);
+            }
             ScratchResult(st, EAX);
             return 1;
         case 0xC5: {  // multianewarray: the caller removes the arguments
-            int dims = st->method->code[pc + 3];
+            int dims = code[pc + 3];
             if (dims < 1) JitRaiseFault(JIT_BAD_BYTECODE_FAULT);
             NeedEntries(st, dims, 1);
             PushTopDown(st, dims);
             SpillStack(st, Top(st));
             PushOperand(st, ConstOperand(dims));
-            EmitResolvingAllocation(st, U2(st, pc + 1), gJitSupport.newMultiArrayResolve, 0);
-            EmitAddImm(st, ESP, 12 + 4 * dims);
-            st->pushedBytes -= 12 + 4 * dims;
-            Model(st)->pushedBytes = st->pushedBytes;
+            int removed;
+            if (uint32_t cls = ResolvedClass(st, index)) {
+                PushImm32(st, cls);
+                EmitHelperCall(st, gJitSupport.newMultiArray, 0);
+                removed = 8 + 4 * dims;
+            } else {
+                EmitResolvingAllocation(st, index, gJitSupport.newMultiArrayResolve, 0);
+                removed = 12 + 4 * dims;
+            }
+            EmitAddImm(st, ESP, removed);
+            st->pushedBytes -= removed;
+            RecordPushedBytes(st);
             ScratchResult(st, EAX);
             return 1;
         }
         case 0xC0:
         case 0xC1:
             NeedEntries(st, 1, 1);
-            GenTypeTest(st, op, U2(st, pc + 1));
+            GenTypeTest(st, op, index);
             return 1;
         default:
             Fail(st, "Translation to machine code not available");

@@ -204,6 +204,66 @@ const uint32_t* PoolWords(void* ctx, uint32_t index) {
     return &Ctx(ctx)->rec->constantPool[index];
 }
 
+// The record of a resolved member reference of a class record's pool (field and method records
+// share the class, signature, name and access words).
+int MemberOf(VmClassRecord* rec, uint32_t index, JitMemberInfo* out) {
+    if (index == 0 || index >= rec->constantCount) return 0;
+    uint8_t tag = reinterpret_cast<const uint8_t*>(rec->constantPool[0])[index];
+    uint8_t kind = tag & 0x7F;
+    if (!(tag & VM_CONSTANT_RESOLVED) || kind < VM_CONSTANT_FIELDREF ||
+        kind > VM_CONSTANT_INTERFACEMETHODREF)
+        return 0;
+    void* record = reinterpret_cast<void*>(rec->constantPool[index]);
+    auto* m = static_cast<VmMethodRecord*>(record);
+    VmClassRecord* owner = Record(m->clazz);
+    *out = {};
+    out->record = record;
+    out->className = owner->name;
+    out->name = m->name;
+    out->signature = m->signature;
+    out->access = m->access;
+    out->classAccess = owner->access;
+    out->declaringClass = m->clazz;
+    out->initialized =
+        (owner->state & VM_CLASS_INITIALIZED) && !(owner->state & VM_CLASS_ERRONEOUS);
+    if (kind == VM_CONSTANT_FIELDREF) {
+        out->value = static_cast<VmFieldRecord*>(record)->value;
+    } else {
+        out->value = m->methodTableIndex;
+        out->summary = m->trivialSummary;
+    }
+    return 1;
+}
+
+int PoolResolvedMember(void* ctx, uint32_t index, JitMemberInfo* out) {
+    return MemberOf(Ctx(ctx)->rec, index, out);
+}
+
+// A field reference of another method's pool: resolved now when its class is loaded and
+// initialised (resolution then runs no initialiser), else left alone.
+int PoolCalleeField(void* ctx, void* method, uint32_t index, JitMemberInfo* out) {
+    auto* callee = static_cast<VmMethodRecord*>(method);
+    VmClassRecord* rec = Record(callee->clazz);
+    if (index == 0 || index >= rec->constantCount) return 0;
+    uint8_t tag = reinterpret_cast<const uint8_t*>(rec->constantPool[0])[index];
+    if ((tag & 0x7F) != VM_CONSTANT_FIELDREF) return 0;
+    if (!(tag & VM_CONSTANT_RESOLVED)) {
+        uint32_t classIndex = rec->constantPool[index] >> 16;
+        const char* name = Fn<const char* (*)(uint32_t*, uint32_t)>(VM_LINK_CONSTANT_CLASS_NAME)(
+            rec->constantPool, classIndex);
+        if (!name || !FindLoadedClass(name)) return 0;
+        VmThreadEnv* env = Ctx(ctx)->env;
+        int ok = Fn<int (*)(VmClassHandle*, uint32_t, VmThreadEnv*, uint32_t)>(
+            VM_LINK_RESOLVE_CONSTANT)(callee->clazz, index, env, 1u << VM_CONSTANT_FIELDREF);
+        if (!ok || env->exceptionKind) {
+            env->exceptionKind = 0;
+            env->exception = nullptr;
+            return 0;
+        }
+    }
+    return MemberOf(rec, index, out);
+}
+
 // Compiles a method: its view for the core, the catch ranges copied out of its table.
 int CompileVmMethod(VmMethodRecord* m, VmThreadEnv* env, uint8_t** code, CompiledCodeInfo** info,
                     const char** message, JitCatchRange** handlers) {
@@ -241,7 +301,7 @@ int CompileVmMethod(VmMethodRecord* m, VmThreadEnv* env, uint8_t** code, Compile
     view.sourceFile = rec->sourceFile ? rec->sourceFile : "";
     view.pool = {&pool,        PoolTag,     PoolRefClassIndex,  PoolClassName,
                  PoolIsLoaded, PoolResolve, PoolClearException, PoolMemberSignature,
-                 PoolWords};
+                 PoolWords,    PoolResolvedMember, PoolCalleeField};
     int ok = CompileMethod(&view, code, info, message, env);
     if (ok && catches) {
         *handlers = catches;  // the offsets, installed with the code

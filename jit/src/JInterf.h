@@ -98,7 +98,9 @@ void CompiledCallReturnPoint();
 void __cdecl InvokerResume(void* registration, int pushZero) __attribute__((noreturn));
 EXCEPTION_DISPOSITION __cdecl CompiledFrameHandler(EXCEPTION_RECORD* record, void* registration,
                                                    CONTEXT* context, void* dispatcher);
-// Continues a compiled method at a handler: esp, eax = the exception object, jump.
+// Continues a compiled method at a handler: esp, the stack guard re-armed after an overflow
+// (RearmStackGuard), eax = the exception object, jump.
 void __cdecl HandlerContinuation(void* stack, void* object, uintptr_t handler)
     __attribute__((noreturn));
+void __cdecl RearmStackGuard();
 }

@@ -6,7 +6,8 @@
 // registration {previous, InvokerFrameHandler} with the method word below it, pushes the argument
 // words last to first and calls through the method's compiled-code slot with edx = method and
 // ecx = 0 (no compiled caller). InvokerResume continues at the return point in that frame after
-// an exception was unwound, with a reset x87 unit and 0.0 for float and double methods.
+// an exception was unwound, with a reset x87 unit and 0.0 for float and double methods; a stack
+// overflow's spent guard page is put back first (RearmStackGuard).
 asm(R"(
         .intel_syntax noprefix
         .text
@@ -53,6 +54,11 @@ _InvokerResume:
         mov     ecx, [esp+8]
         lea     ebp, [eax+20]
         lea     esp, [eax-4]
+        push    eax
+        push    ecx
+        call    _RearmStackGuard
+        pop     ecx
+        pop     eax
         fninit
         fldcw   word ptr [_x87ControlWord]
         test    ecx, ecx

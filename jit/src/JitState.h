@@ -40,6 +40,20 @@ enum : uint8_t {
     CP_RESOLVED = 0x80,
 };
 
+// A resolved field or method reference as the generators read it.
+struct JitMemberInfo {
+    void* record;            // the virtual machine's field or method record
+    const char* className;   // the declaring class
+    const char* name;
+    const char* signature;
+    uint32_t access;         // the member's access flags
+    uint32_t classAccess;    // the declaring class's access flags
+    uint32_t value;          // a field's value word (+0x14); a method's method-table index
+    uint32_t summary;        // a method's trivial-body summary (+0x50)
+    void* declaringClass;    // the declaring class's handle
+    int32_t initialized;     // nonzero once the declaring class is initialised
+};
+
 // What the analysis needs of a method's constant pool, as a table of functions over the
 // virtual machine's own pool (or, in tests, over a parsed class file).
 struct JitConstantAccess {
@@ -62,6 +76,12 @@ struct JitConstantAccess {
     // The value words of an integer, float, long, double or resolved string or class entry (two
     // consecutive words for long and double); compiled code may address them.
     const uint32_t* (*words)(void* ctx, uint32_t index);
+    // Fills the record of a resolved field or method reference; 0 when the entry is not a
+    // resolved member reference (or the pool offers no records).
+    int (*resolvedMember)(void* ctx, uint32_t index, JitMemberInfo* out);
+    // The field reference at index of the pool of another method's class (the operand of its
+    // trivial-body summary), resolved without running any initialiser; 0 when it cannot be.
+    int (*calleeField)(void* ctx, void* method, uint32_t index, JitMemberInfo* out);
 };
 
 // One exception-table entry as the analysis reads it.

@@ -249,11 +249,48 @@ const uint32_t* Words(void* ctx, uint32_t i) {
     return w.data();
 }
 
+// A resolved member: the record a test gave, or for the classes whose records the stand-in knows
+// (java/lang/Math and java/lang/System: static members of initialised classes) one made up from
+// the class file's names, at a stand-in record address of its own per entry.
+int ResolvedMember(void* ctx, uint32_t i, jit::JitMemberInfo* out) {
+    TestPool* p = P(ctx);
+    const PoolEntry* e = Entry(p, i);
+    if (!e || e->tag < jit::CP_FIELD || e->tag > jit::CP_INTERFACE_METHOD || !p->resolved.count(i))
+        return 0;
+    const char* cls = ClassName(ctx, e->a);
+    auto known = p->members.find(i);
+    if (known != p->members.end()) {
+        *out = known->second;
+    } else if (cls && p->recordClasses.count(cls)) {
+        *out = jit::JitMemberInfo{};
+        out->access = 0x0009;
+        out->initialized = 1;
+    } else {
+        return 0;
+    }
+    if (!out->record) out->record = reinterpret_cast<void*>(uintptr_t(0x60000000u + 0x100u * i));
+    const PoolEntry* nt = Entry(p, e->b);
+    if (!out->className) out->className = cls;
+    if (!out->name && nt) out->name = Entry(p, nt->a)->text.c_str();
+    if (!out->signature) out->signature = MemberSignature(ctx, 0, i);
+    return 1;
+}
+
+// The field behind another method's trivial-body summary, as the test gave it.
+int CalleeField(void* ctx, void*, uint32_t index, jit::JitMemberInfo* out) {
+    TestPool* p = P(ctx);
+    auto known = p->calleeFields.find(index);
+    if (known == p->calleeFields.end()) return 0;
+    *out = known->second;
+    return 1;
+}
+
 }  // namespace
 
 jit::JitConstantAccess TestPool::Access() {
     return {this,     Tag,     RefClassIndex,  ClassName,
-            IsLoaded, Resolve, ClearException, MemberSignature, Words};
+            IsLoaded, Resolve, ClearException, MemberSignature, Words, ResolvedMember,
+            CalleeField};
 }
 
 uint32_t ArgumentWords(const std::string& d) {

@@ -55,6 +55,9 @@ struct TestPool {
     std::vector<uint32_t> resolveCalls;
     int pending = 0;  // exceptions left pending by failed resolutions
     std::map<uint32_t, std::array<uint32_t, 2>> values;  // value words handed out by words()
+    std::map<uint32_t, jit::JitMemberInfo> members;       // records of resolved members
+    std::set<std::string> recordClasses = {"java/lang/Math", "java/lang/System"};
+    std::map<uint32_t, jit::JitMemberInfo> calleeFields;  // fields of callees' summaries
     jit::JitConstantAccess Access();
 };
 

@@ -694,9 +694,20 @@ void RecordingBackEnd::refLabel(int32_t label) {
 int32_t RecordingBackEnd::stmtConcat(int32_t list, int32_t statement) {
     const char* op = "stmtConcat";
     enter(op);
-    Record* l = take(op, list, kList, true);
+    Record* l = take(op, list, kStatement, true);
     Record* s = take(op, statement, kStatement, true);
     if (s == nullptr) return list;
+    if (l != nullptr && l->what != What::List) {
+        // A statement in front of a list (or another statement): a new list of both.
+        std::vector<int32_t> items{list};
+        if (s->what == What::List)
+            items.insert(items.end(), s->items.begin(), s->items.end());
+        else
+            items.push_back(statement);
+        int32_t fresh;
+        make(What::List, eStmtConcat, fresh).items = std::move(items);
+        return fresh;
+    }
     if (l == nullptr && s->what == What::List) return statement;
     if (l == nullptr) {
         Record& fresh = make(What::List, eStmtConcat, list);

@@ -29,7 +29,8 @@ class CodeGeneratorFault : public std::runtime_error {
 // - newSlot counts 1, 2, ... per object type; newAdr gives byte offsets from 4 (word 0 is the
 //   method table) per object type, each aligned to its size up to 4; a type given its ancestor
 //   before its own first slot and field continues the ancestor's counts;
-// - stmtConcat takes 0 on either side and joins a list whole; setLeft and setRight replace a
+// - stmtConcat takes 0 on either side and joins a list whole; a statement in front of a list
+//   makes a new list of the statement followed by the list's statements; setLeft and setRight replace a
 //   node's operands (setRight completes a loop).
 // Every handle argument must have been returned by an earlier call of the same class compilation
 // and be of a kind the operation takes; every call but the start hook must come between

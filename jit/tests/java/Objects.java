@@ -68,12 +68,17 @@ public class Objects {
 
     static Object make(int n) {
         int[][] grid = new int[n][n + 1];
-        String[] names = new String[n];
-        return new Objects() == null ? grid : (Object) names;
+        Shape[] shapes = new Shape[n];
+        return new Objects() == null ? grid : (Object) shapes;
     }
 
-    static String cast(Object o) {
-        return o instanceof String ? (String) o : null;
+    static Shape cast(Object o) {
+        return o instanceof Shape ? (Shape) o : null;
+    }
+
+    static String castResolved(Object o, int n) {
+        Object[] names = new String[n];
+        return o instanceof String ? (String) o : (String) names[0];
     }
 
     static long callStatic(long v) {
@@ -102,5 +107,20 @@ public class Objects {
 
     static String concat(String a, int b) {
         return a + b;
+    }
+
+    static long absolutes(int i, long l, float f, double d) {
+        return Math.abs(i) + Math.abs(l) + (long) Math.abs(f) + (long) Math.abs(d) + Math.abs(-5);
+    }
+
+    static double library(double x, double y) {
+        return Math.sin(x) + Math.cos(x) + Math.tan(x) + Math.asin(x) + Math.acos(x) + Math.atan(x)
+                + Math.exp(x) + Math.log(x) + Math.sqrt(x) + Math.ceil(x) + Math.floor(x)
+                + Math.atan2(x, y) + Math.pow(x, y);
+    }
+
+    static int copy(int[] a, int by) {
+        System.arraycopy(a, 0, a, by, a.length - by);
+        return Math.max(a[0], by);
     }
 }

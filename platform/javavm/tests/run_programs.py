@@ -6,10 +6,9 @@ Standard output and the exit code must match; standard error (stack traces) is n
 A program with a <Name>.expected file beside it (one using natives of our own) is compared with
 that file and exit code 0 instead of the JVM's run.
 
---strict (with --jit) also fails a case on any "JIT compiler:" line on standard error other than
-the placeholder of instructions whose generators are not written yet, on any method (class
-initialisers aside) that the interpreter's invokers ran more than once without such a failure, and
-when a method the program names as hot (a source line "// hot: <name><signature>") was not
+--strict (with --jit) also fails a case on any "JIT compiler:" line on standard error, on any
+method (class initialisers aside) that the interpreter's invokers ran more than once, and when a
+method the program names as hot (a source line "// hot: <name><signature>") was not
 installed according to the control library's record (KOVALCTL_RECORD).
 --jasmin=<jasmin> assembles the .j sources among the sources (their classes join the others).
 """
@@ -18,31 +17,24 @@ import re
 import subprocess
 import sys
 
-PLACEHOLDER = "Translation to machine code not available"
 FAILURE = re.compile(r"JIT compiler: (.*?) ?\r?\n    method (\S+) of class (\S+)")
 
 
 def strict_problems(name, source, err, record_path, interp_path):
     """What the strict mode finds wrong with one run."""
     problems = []
-    excused = set()
     for message, method, cls in FAILURE.findall(err):
-        if message == PLACEHOLDER:
-            excused.add(f"{cls}.{method}")
-        else:
-            problems.append(f"JIT failure '{message}' in {cls}.{method}")
+        problems.append(f"JIT failure '{message}' in {cls}.{method}")
     for line in err.splitlines():
         if line.startswith("JIT compiler: (method"):
             problems.append("recompile notice: " + line)
     record = open(record_path, errors="replace").read() if os.path.exists(record_path) else ""
     for m in re.finditer(r"^after-compile (\S+): (.*)$", record, re.M):
-        if m.group(2) == PLACEHOLDER:
-            excused.add(m.group(1))
+        if m.group(2) != "installed":
+            problems.append(f"compile of {m.group(1)} failed: {m.group(2)}")
     if os.path.exists(interp_path):
         for line in open(interp_path, errors="replace").read().splitlines():
-            method = line.rsplit(" ", 1)[0]
-            if method not in excused:
-                problems.append("interpreted more than once: " + line)
+            problems.append("interpreted more than once: " + line)
     if source.endswith(".java"):
         for hot in re.findall(r"//\s*hot:\s*(\S+)", open(source, errors="replace").read()):
             if f"after-compile {name}.{hot}: installed" not in record:
