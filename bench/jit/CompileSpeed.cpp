@@ -61,13 +61,15 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        double ms = std::chrono::duration<double, std::milli>(
-                        std::chrono::steady_clock::now() - start).count();
+        double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         if (round == 0 || ms < best) best = ms;
     }
     std::printf("%zu classes, %zu methods, %zu compiled (%llu bytecode bytes)\n", classes.size(),
                 methods, compiled, static_cast<unsigned long long>(bytes));
-    for (const auto& [message, count] : failures) std::printf("  not compiled: %d x %s\n", count, message.c_str());
+    for (const auto& [message, count] : failures)
+        std::printf("  not compiled: %d x %s\n", count, message.c_str());
     std::printf("best of %d rounds: %.1f ms, %.0f bytecode bytes per ms\n", rounds, best,
                 best > 0 ? bytes / best : 0.0);
     return 0;

@@ -4,6 +4,8 @@ set(DBK_JAVA_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/java)
 
 add_library(dbk_java STATIC
   ${DBK_SRC}/ClassFileInfo.cpp
+  ${DBK_SRC}/JavaEventCore.cpp
+  ${DBK_SRC}/JavaInspector.cpp
   ${DBK_SRC}/JavaLaunchLine.cpp
   ${DBK_SRC}/JavaMemory.cpp
   ${DBK_SRC}/JavaNumberText.cpp
@@ -18,7 +20,8 @@ toolset_add_gtest(dbk_java_tests
   SOURCES ${DBK_JAVA_TESTS}/JavaSymbolsTest.cpp ${DBK_JAVA_TESTS}/JavaValuesTest.cpp
           ${DBK_JAVA_TESTS}/JavaStackTest.cpp ${DBK_JAVA_TESTS}/JvmDebugEventTest.cpp
           ${DBK_JAVA_TESTS}/ClassFileInfoTest.cpp ${DBK_JAVA_TESTS}/JavaLaunchLineTest.cpp
-          ${DBK_JAVA_TESTS}/JavaTextTest.cpp
+          ${DBK_JAVA_TESTS}/JavaTextTest.cpp ${DBK_JAVA_TESTS}/JavaInspectorTest.cpp
+          ${DBK_JAVA_TESTS}/JavaEventCoreTest.cpp
   LIBS dbk_java javavm_records)
 target_include_directories(dbk_java_tests PRIVATE ${DBK_JAVA_TESTS})
 if(NOT TOOLSET_WIN32)

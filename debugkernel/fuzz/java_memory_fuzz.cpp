@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "JavaInspector.h"
 #include "JavaStack.h"
 #include "JavaSymbols.h"
 #include "JavaValues.h"
@@ -112,6 +113,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         count.enableWord = img.word(8);
         stack.setStepMode(2, count);
         stack.setStepMode(0, count);
+        // Inspectors over whatever the frames name: every local and static of the top method,
+        // paths into members and elements, revalidation after a reload.
+        dbk::JavaInspectScope scope(files, values, stack);
+        std::vector<std::string> names = {"x", "this", "arr[1]", "p.x", "a.b[0].c", "Main"};
+        if (dbk::JavaMethod* m = stack.frames.empty() ? nullptr : stack.methodOf(stack.frames[0]))
+            if (dbk::JavaLocalVarCache* l = files.localsOf(m))
+                for (size_t k = 0; k < l->vars.size() && k < 8; ++k) names.push_back(l->vars[k].name);
+        for (const std::string& n : names) {
+            auto in = dbk::inspectJavaExpression(scope, n, dbk::JavaPosition{}, int32_t(img.word(9) & 3));
+            if (!in) continue;
+            in->value();
+            in->typeName();
+            uint32_t count = in->memberCount();
+            dbk::JavaInspector::Member mem;
+            for (uint32_t i = 0; i < count && i < 8; ++i) {
+                in->getMember(i, mem);
+                if (auto sub = in->memberInspector(i)) sub->value();
+            }
+            in->setRange(1, 3);
+            in->getMember(0, mem);
+            stack.unloadFrames();
+            stack.loadFrames();
+            ++scope.generation;
+            in->refresh();
+            in->value();
+        }
     }
     return 0;
 }

@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     view.signature = "()V";
     view.className = (data[2] & 0x80) ? "java/util/F" : "app/F";
     view.pool = {nullptr,  Tag,     RefClassIndex,  ClassName,
-                 IsLoaded, Resolve, ClearException, MemberSignature, Words};
+                 IsLoaded, Resolve, ClearException, MemberSignature, Words,
+                 nullptr,  nullptr};  // no member records: every member stays unresolved
 
     jit::JitCompileState st;
     std::memset(static_cast<void*>(&st), 0, sizeof st);

@@ -77,7 +77,10 @@ int AllocateRegisters(JitCompileState* st) {
     st->frameRecord = sync || m->catchCount > 0;
     // A synchronized method that stores into local 0 keeps the receiver in its incoming word for
     // the monitor; local 0 then lives elsewhere.
-    st->monitorHome = sync && !isStatic && n > 0 && StoresLocal0(m);
+    bool storesLocal0 = n > 0 && StoresLocal0(m);
+    st->monitorHome = sync && !isStatic && storesLocal0;
+    // Local 0 then holds the receiver, never null, wherever it is loaded.
+    st->receiverKept = !isStatic && n > 0 && !storesLocal0;
 
     uint32_t candidates = 0;
     for (uint32_t i = 0; i < n; ++i) {

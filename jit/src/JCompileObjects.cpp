@@ -131,6 +131,7 @@ int ScratchResult(JitCompileState* st, int reg) {
 
 void PushResult(JitCompileState* st, char ret);
 void GenNullCheck(JitCompileState* st, int i);
+void GenReceiverCheck(JitCompileState* st, int i);
 bool ResolvedMember(JitCompileState* st, uint32_t index, JitMemberInfo* out);
 
 constexpr uint32_t kAccPrivate = 0x0002, kAccStatic = 0x0008, kAccFinal = 0x0010;
@@ -146,7 +147,8 @@ bool IsWide(const char* sig) {
 }
 
 bool OwnClass(JitCompileState* st, const JitMemberInfo& m) {
-    if (m.declaringClass && st->method->classHandle) return m.declaringClass == st->method->classHandle;
+    if (m.declaringClass && st->method->classHandle)
+        return m.declaringClass == st->method->classHandle;
     return std::strcmp(m.className, st->method->className) == 0;
 }
 
@@ -270,8 +272,8 @@ void GenResolvedPutField(JitCompileState* st, uint32_t offset, int words) {
     Pin(st, obj);
     int v1 = LoadOperand(st, obj + 1, kScratchMask & ~(1u << h), false);
     Pin(st, obj + 1);
-    int v2 = words == 2 ? LoadOperand(st, obj + 2, kScratchMask & ~(1u << h) & ~(1u << v1), false)
-                        : -1;
+    int v2 =
+        words == 2 ? LoadOperand(st, obj + 2, kScratchMask & ~(1u << h) & ~(1u << v1), false) : -1;
     UnpinAll(st);
     EmitStore(st, MemOperand(h, off), v1);
     if (words == 2) EmitStore(st, MemOperand(h, off + 4), v2);
@@ -477,7 +479,8 @@ void GenArrayLoad(JitCompileState* st, uint8_t op) {
     Pin(st, a);
     if (Entry(st, i).kind != KIND_CONST) LoadOperand(st, i, kScratchMask & ~(1u << h), false);
     Pin(st, i);
-    int s = PickRegister(st, kScratchMask & ~RegistersOf(Entry(st, a)) & ~RegistersOf(Entry(st, i)));
+    int s =
+        PickRegister(st, kScratchMask & ~RegistersOf(Entry(st, a)) & ~RegistersOf(Entry(st, i)));
     EmitBoundsCheck(st, h, i, s);
     JitOperand element = ElementOperand(st, h, i, k.shift, 0);
     if (k.words == 2) {
@@ -554,7 +557,8 @@ void GenArrayStore(JitCompileState* st, uint8_t op) {
     Pin(st, a);
     Pin(st, i);
     // One more scratch register: for the length, then for value words that are not in a register.
-    int s = PickRegister(st, kScratchMask & ~(RegistersOf(Entry(st, a)) | RegistersOf(Entry(st, i))));
+    int s =
+        PickRegister(st, kScratchMask & ~(RegistersOf(Entry(st, a)) | RegistersOf(Entry(st, i))));
     (void)busy;
     EmitBoundsCheck(st, h, i, s);
     int size = k.shift == 0 ? 1 : k.shift == 1 ? 2 : 4;
@@ -644,6 +648,13 @@ void GenNullCheck(JitCompileState* st, int i) {
     over[-1] = static_cast<uint8_t>(st->code.cursor - over);
 }
 
+// The null test of a receiver, left out for an unchanged `this` (a copy of local 0 in an instance
+// method that never stores into it), which cannot be null.
+void GenReceiverCheck(JitCompileState* st, int i) {
+    if (st->receiverKept && Entry(st, i).local == 0) return;
+    GenNullCheck(st, i);
+}
+
 // The call itself after the arguments were pushed: every other entry in memory, no scratch
 // register in use.
 void FinishCall(JitCompileState* st, int argBytes, char ret) {
@@ -662,8 +673,9 @@ bool ResolvedMember(JitCompileState* st, uint32_t index, JitMemberInfo* out) {
 
 // op dst, src of the ALU family (register to register).
 void EmitRegReg(JitCompileState* st, uint8_t opcode, int dst, int src) {
-    EmitOp2(st, opcode,
-            static_cast<uint8_t>(0xC0 | RegisterEncodingTable[src] << 3 | RegisterEncodingTable[dst]));
+    EmitOp2(
+        st, opcode,
+        static_cast<uint8_t>(0xC0 | RegisterEncodingTable[src] << 3 | RegisterEncodingTable[dst]));
 }
 
 // Math.abs in place: integers with the sign mask (x ^ m) - m, floating values with fabs (the sign
@@ -791,7 +803,7 @@ bool GenQuickInvoke(JitCompileState* st, uint8_t op, const JitMemberInfo& m, int
     uint32_t kind = s & 0xFF, byte1 = (s >> 8) & 0xFF, byte2 = (s >> 16) & 0xFF;
     if (kind == 0xDC) {  // return: byte 1 the argument words, byte 2 set to test the receiver
         if (static_cast<int>(byte1) != all || ret != 'V') return false;
-        if (byte2 && !isStatic) GenNullCheck(st, Top(st) - all);
+        if (byte2 && !isStatic) GenReceiverCheck(st, Top(st) - all);
         DropEntries(st, all);
         return true;
     }
@@ -808,7 +820,7 @@ bool GenQuickInvoke(JitCompileState* st, uint8_t op, const JitMemberInfo& m, int
             if (!(f.access & kAccStatic) || !f.initialized || wide != (kind == 0xD4) ||
                 ResultWords(ret) != words)
                 return false;
-            if (!isStatic) GenNullCheck(st, Top(st) - all);
+            if (!isStatic) GenReceiverCheck(st, Top(st) - all);
             DropEntries(st, all);
             GenResolvedStatic(st, true, StaticAddress(f), wide);
             return true;
@@ -834,7 +846,7 @@ bool GenQuickInvoke(JitCompileState* st, uint8_t op, const JitMemberInfo& m, int
 void GenResolvedCall(JitCompileState* st, uint8_t op, const JitMemberInfo& m, int all, char ret) {
     bool isStatic = (m.access & kAccStatic) != 0;
     bool isVirtual = op == 0xB6 && !(m.access & kAccPrivate) && m.name[0] != '<';
-    if (!isVirtual && !isStatic) GenNullCheck(st, Top(st) - all);
+    if (!isVirtual && !isStatic) GenReceiverCheck(st, Top(st) - all);
     PushTopDown(st, all);
     SpillStack(st, Top(st));
     EnsureRoom(st, 40);
@@ -898,14 +910,14 @@ void GenInvoke(JitCompileState* st, uint8_t op, uint32_t index) {
     }
     // A non-virtual call of an instance method tests its receiver (a private method called
     // through null must throw, as an interpreted call does).
-    if (op == 0xB7) GenNullCheck(st, Top(st) - all);
+    if (op == 0xB7) GenReceiverCheck(st, Top(st) - all);
     uint8_t* site = EmitSite(st, gJitSupport.methodDelayStub, uint32_t(op) << 16 | index, true);
     PushTopDown(st, all);
     SpillStack(st, Top(st));
     EnsureRoom(st, 32);
     if (op == 0xB6) {
-        EmitOp3(st, 0x8B, 0x14, 0x24);                    // mov edx, [esp]: the receiver
-        EmitLoad(st, EDX, MemOperand(EDX, 4));            // its method table (null faults here)
+        EmitOp3(st, 0x8B, 0x14, 0x24);          // mov edx, [esp]: the receiver
+        EmitLoad(st, EDX, MemOperand(EDX, 4));  // its method table (null faults here)
         EmitCallAbsolute(st, gJitSupport.virtualMethodTableStub);
         EmitLoad(st, EDX, MemOperand(EDX, kWideDisplacement));
         NotePlaceholder(st, site, 0);
@@ -922,7 +934,7 @@ void GenInvoke(JitCompileState* st, uint8_t op, uint32_t index) {
 // when asked.
 void GenIgnoredCall(JitCompileState* st, int words, bool check) {
     NeedEntries(st, words, 0);
-    if (check && words > 0) GenNullCheck(st, Top(st) - words);
+    if (check && words > 0) GenReceiverCheck(st, Top(st) - words);
     DropEntries(st, words);
 }
 

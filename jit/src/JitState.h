@@ -210,6 +210,7 @@ struct JitCompileState {
     uint8_t* removableJump;  // the displacement of the last jmp that may be dropped, or null
     int32_t frameRecord;     // 1 when the method pushes a frame record
     int32_t monitorHome;     // a synchronized instance method: local 0 copied out of its word
+    int32_t receiverKept;    // an instance method that never stores into local 0 (`this` unchanged)
     // Where the bytes pushed below the base change: pairs of (code offset, pushed bytes from that
     // offset on), written after the code so that a fault can find the frame of its method.
     uint32_t* pushMap;

@@ -81,7 +81,8 @@ TEST(Resolved, StaticFields) {
         Placed p = t.Compile();
         ASSERT_TRUE(p.ok) << p.message;
         EXPECT_TRUE(CallsTo(p, jit::gJitSupport.fieldDelayStub).empty()) << p.text;
-        EXPECT_TRUE(Has(p.text, "mov +e[a-d]x,(DWORD PTR )?ds:" + Hex(t.Record(f) + 0x14))) << p.text;
+        EXPECT_TRUE(Has(p.text, "mov +e[a-d]x,(DWORD PTR )?ds:" + Hex(t.Record(f) + 0x14)))
+            << p.text;
     }
     {
         Hand t({0xB2, 0xFF, 0xFF, 0xAD}, 2, 0, "()J", kStatic);
@@ -116,12 +117,24 @@ TEST(Resolved, StaticFields) {
         const char* opcode;
     } mismatches[] = {
         {"getstatic of an instance field", {0xB2, 0xFF, 0xFF, 0xAC}, "()I", 0, "app/S", "0xb2"},
-        {"getfield of a static field", {0x2A, 0xB4, 0xFF, 0xFF, 0xAC}, "(Ljava/lang/Object;)I",
-         kStatic, "app/S", "0xb4"},
-        {"putstatic of another class's final field", {0x1A, 0xB3, 0xFF, 0xFF, 0xB1}, "(I)V",
-         kStatic | kFinal, "app/S", "0xb3"},
-        {"putfield of another class's final field", {0x2A, 0x1B, 0xB5, 0xFF, 0xFF, 0xB1},
-         "(Ljava/lang/Object;I)V", kFinal, "app/S", "0xb5"},
+        {"getfield of a static field",
+         {0x2A, 0xB4, 0xFF, 0xFF, 0xAC},
+         "(Ljava/lang/Object;)I",
+         kStatic,
+         "app/S",
+         "0xb4"},
+        {"putstatic of another class's final field",
+         {0x1A, 0xB3, 0xFF, 0xFF, 0xB1},
+         "(I)V",
+         kStatic | kFinal,
+         "app/S",
+         "0xb3"},
+        {"putfield of another class's final field",
+         {0x2A, 0x1B, 0xB5, 0xFF, 0xFF, 0xB1},
+         "(Ljava/lang/Object;I)V",
+         kFinal,
+         "app/S",
+         "0xb5"},
     };
     for (const Mismatch& c : mismatches) {
         Hand t(c.code, 2, 2, c.descriptor, kStatic);
@@ -145,7 +158,9 @@ TEST(Resolved, DataPointerCache) {
         std::vector<uint8_t> code;
         size_t dataLoads;
     } cases[] = {
-        {"two fields of one local", {0x2A, 0xB4, 0xFF, 0xFF, 0x2A, 0xB4, 0xFF, 0xFF, 0x60, 0xAC}, 1},
+        {"two fields of one local",
+         {0x2A, 0xB4, 0xFF, 0xFF, 0x2A, 0xB4, 0xFF, 0xFF, 0x60, 0xAC},
+         1},
         {"the local changes between",
          {0x2A, 0xB4, 0xFF, 0xFF, 0x2A, 0xB4, 0xFF, 0xFF, 0x4B, 0x2A, 0xB4, 0xFF, 0xFF, 0x60, 0xAC},
          2},
@@ -182,29 +197,81 @@ TEST(Resolved, Calls) {
         std::vector<std::pair<uintptr_t, size_t>> calls;
     } cases[] = {
         {"Object method",
-         {0x2A, 0xB6, 0xFF, 0xFF, 0xAC}, "java/lang/Object", "()I", 0, 3, true,
+         {0x2A, 0xB6, 0xFF, 0xFF, 0xAC},
+         "java/lang/Object",
+         "()I",
+         0,
+         3,
+         true,
          {"mov +edx,DWORD PTR \\[edx\\+0x4\\]", "mov +edx,DWORD PTR \\[edx\\+0x10\\]",
           "call +DWORD PTR \\[edx\\+0x44\\]"},
          {{jit::gJitSupport.virtualMethodTableStub, 1}, {jit::gJitSupport.methodDelayStub, 0}}},
         {"virtual method",
-         {0x2A, 0xB6, 0xFF, 0xFF, 0xAC}, "app/C", "()I", 0, 5, true,
+         {0x2A, 0xB6, 0xFF, 0xFF, 0xAC},
+         "app/C",
+         "()I",
+         0,
+         5,
+         true,
          {"mov +edx,DWORD PTR \\[edx\\+0x18\\]"},
          {{jit::gJitSupport.virtualMethodTableStub, 0}, {jit::gJitSupport.throwNullPointer, 0}}},
-        {"private method", {0x2A, 0xB7, 0xFF, 0xFF, 0xAC}, "app/Hand", "()I", kPrivate, 0, true,
+        {"private method of another object",
+         {0x2B, 0xB7, 0xFF, 0xFF, 0xAC},
+         "app/Hand",
+         "()I",
+         kPrivate,
+         0,
+         true,
          {"mov +edx,0x6[0-9a-f]{7}\\n"},
          {{jit::gJitSupport.throwNullPointer, 1}, {jit::gJitSupport.methodDelayStub, 0}}},
-        {"invokestatic of an instance method", {0xB8, 0xFF, 0xFF, 0xAC}, "app/C", "()I", 0, 0,
-         true, {"push +0xb8\\n"},
+        {"private method of an unchanged this",
+         {0x2A, 0xB7, 0xFF, 0xFF, 0xAC},
+         "app/Hand",
+         "()I",
+         kPrivate,
+         0,
+         true,
+         {"mov +edx,0x6[0-9a-f]{7}\\n"},
+         {{jit::gJitSupport.throwNullPointer, 0}}},
+        {"private method of this after a store into local 0",
+         {0x2B, 0x4B, 0x2A, 0xB7, 0xFF, 0xFF, 0xAC},
+         "app/Hand",
+         "()I",
+         kPrivate,
+         0,
+         true,
+         {},
+         {{jit::gJitSupport.throwNullPointer, 1}}},
+        {"invokestatic of an instance method",
+         {0xB8, 0xFF, 0xFF, 0xAC},
+         "app/C",
+         "()I",
+         0,
+         0,
+         true,
+         {"push +0xb8\\n"},
          {{jit::gJitSupport.throwMethodStaticError, 1}, {jit::gJitSupport.methodDelayStub, 0}}},
-        {"invokevirtual of a static method", {0x2A, 0xB6, 0xFF, 0xFF, 0xAC}, "app/C", "()I",
-         kStatic, 0, true, {"push +0xb6\\n"},
+        {"invokevirtual of a static method",
+         {0x2A, 0xB6, 0xFF, 0xFF, 0xAC},
+         "app/C",
+         "()I",
+         kStatic,
+         0,
+         true,
+         {"push +0xb6\\n"},
          {{jit::gJitSupport.throwMethodStaticError, 1}}},
-        {"static method, class not initialised", {0xB8, 0xFF, 0xFF, 0xAC}, "app/C", "()I",
-         kStatic, 0, false, {},
+        {"static method, class not initialised",
+         {0xB8, 0xFF, 0xFF, 0xAC},
+         "app/C",
+         "()I",
+         kStatic,
+         0,
+         false,
+         {},
          {{jit::gJitSupport.methodDelayStub, 1}}},
     };
     for (const Case& c : cases) {
-        Hand t(c.code, 1, 1, "()I", 0);
+        Hand t(c.code, 2, 2, "(Lapp/Hand;)I", 0);
         t.Member(jit::CP_METHOD, c.cls, "m", c.desc, c.access, c.index, 0, c.initialized);
         Placed p = t.Compile();
         ASSERT_TRUE(p.ok) << c.what << ": " << p.message;
@@ -218,7 +285,9 @@ TEST(Resolved, Calls) {
 // A callee summarised as one field access or a bare return compiles in place when the callee is
 // known and its summary allows it; otherwise the call stays.
 TEST(Resolved, SummaryInlining) {
-    auto summary = [](uint32_t kind, uint32_t b1, uint32_t b2) { return kind | b1 << 8 | b2 << 16; };
+    auto summary = [](uint32_t kind, uint32_t b1, uint32_t b2) {
+        return kind | b1 << 8 | b2 << 16;
+    };
     struct Case {
         const char* what;
         std::vector<uint8_t> code;
@@ -230,15 +299,50 @@ TEST(Resolved, SummaryInlining) {
         bool inlined;
         const char* pattern;  // what the inlined body shows
     } cases[] = {
-        {"final getter", {0x2A, 0xB6, 0xFF, 0xFF, 0xAC}, "()I", kFinal, 0xE3, false, false, true,
+        {"final getter",
+         {0x2A, 0xB6, 0xFF, 0xFF, 0xAC},
+         "()I",
+         kFinal,
+         0xE3,
+         false,
+         false,
+         true,
          "mov +e[a-d]x,DWORD PTR \\[e[a-d]x\\+0x20\\]"},
-        {"getter that may be overridden", {0x2A, 0xB6, 0xFF, 0xFF, 0xAC}, "()I", 0, 0xE3, false,
-         false, false, nullptr},
-        {"final getter that must not be inlined", {0x2A, 0xB6, 0xFF, 0xFF, 0xAC}, "()I", kFinal,
-         0xE3, true, false, false, nullptr},
-        {"final setter", {0x2A, 0x1B, 0xB6, 0xFF, 0xFF, 0xAC}, "(I)V", kFinal, 0xE4, false, false,
-         true, "mov +DWORD PTR \\[e[a-d]x\\+0x20\\],e[a-d]x"},
-        {"static getter", {0xB8, 0xFF, 0xFF, 0xAC}, "()I", kStatic, 0xD2, false, true, true,
+        {"getter that may be overridden",
+         {0x2A, 0xB6, 0xFF, 0xFF, 0xAC},
+         "()I",
+         0,
+         0xE3,
+         false,
+         false,
+         false,
+         nullptr},
+        {"final getter that must not be inlined",
+         {0x2A, 0xB6, 0xFF, 0xFF, 0xAC},
+         "()I",
+         kFinal,
+         0xE3,
+         true,
+         false,
+         false,
+         nullptr},
+        {"final setter",
+         {0x2A, 0x1B, 0xB6, 0xFF, 0xFF, 0xAC},
+         "(I)V",
+         kFinal,
+         0xE4,
+         false,
+         false,
+         true,
+         "mov +DWORD PTR \\[e[a-d]x\\+0x20\\],e[a-d]x"},
+        {"static getter",
+         {0xB8, 0xFF, 0xFF, 0xAC},
+         "()I",
+         kStatic,
+         0xD2,
+         false,
+         true,
+         true,
          "mov +e[a-d]x,(DWORD PTR )?ds:0x55500014"},
     };
     for (const Case& c : cases) {
@@ -263,13 +367,17 @@ TEST(Resolved, SummaryInlining) {
             EXPECT_TRUE(Has(p.text, c.pattern)) << c.what << p.text;
         }
     }
-    // An empty constructor: the receiver tested (byte 2), the call dropped.
-    Hand t({0x2A, 0xB7, 0xFF, 0xFF, 0x03, 0xAC}, 1, 1, "()I", 0);
-    t.Member(jit::CP_METHOD, "java/lang/Object", "<init>", "()V", 1, 0, summary(0xDC, 1, 1));
-    Placed p = t.Compile();
-    ASSERT_TRUE(p.ok) << p.message;
-    EXPECT_FALSE(Has(p.text, "call +DWORD PTR \\[edx\\+0x44\\]")) << p.text;
-    EXPECT_EQ(CallsTo(p, jit::gJitSupport.throwNullPointer).size(), 1u) << p.text;
+    // An empty constructor: the call dropped; the receiver tested (byte 2) unless it is an
+    // unchanged this.
+    for (uint8_t load : {0x2A, 0x2B}) {  // aload_0, aload_1
+        Hand t({load, 0xB7, 0xFF, 0xFF, 0x03, 0xAC}, 1, 2, "(Ljava/lang/Object;)I", 0);
+        t.Member(jit::CP_METHOD, "java/lang/Object", "<init>", "()V", 1, 0, summary(0xDC, 1, 1));
+        Placed p = t.Compile();
+        ASSERT_TRUE(p.ok) << p.message;
+        EXPECT_FALSE(Has(p.text, "call +DWORD PTR \\[edx\\+0x44\\]")) << p.text;
+        EXPECT_EQ(CallsTo(p, jit::gJitSupport.throwNullPointer).size(), load == 0x2B ? 1u : 0u)
+            << p.text;
+    }
 }
 
 // The quick forms compile like their standard forms over resolved constants; getfield_quick and
@@ -283,34 +391,73 @@ TEST(Resolved, QuickForms) {
         std::vector<std::string> patterns;
         std::vector<std::pair<uintptr_t, size_t>> calls;
     } cases[] = {
-        {"getfield_quick", {0x2A, 0xCE, 0x03, 0x00, 0xAC}, "()I", 0,
-         {"mov +e[a-d]x,DWORD PTR \\[e[a-d]x\\+0xc\\]"}, {}},
-        {"putfield2_quick", {0x2A, 0x1F, 0xD1, 0x02, 0x00, 0x03, 0xAC}, "(J)I", 0,
-         {"mov +DWORD PTR \\[e[a-d]x\\+0x8\\],e[a-d]x", "mov +DWORD PTR \\[e[a-d]x\\+0xc\\],e[a-d]x"},
+        {"getfield_quick",
+         {0x2A, 0xCE, 0x03, 0x00, 0xAC},
+         "()I",
+         0,
+         {"mov +e[a-d]x,DWORD PTR \\[e[a-d]x\\+0xc\\]"},
          {}},
-        {"getstatic_quick", {0xD2, 0xFF, 0xFF, 0xAC}, "()I", 1, {"ds:0x6[0-9a-f]{7}"},
+        {"putfield2_quick",
+         {0x2A, 0x1F, 0xD1, 0x02, 0x00, 0x03, 0xAC},
+         "(J)I",
+         0,
+         {"mov +DWORD PTR \\[e[a-d]x\\+0x8\\],e[a-d]x",
+          "mov +DWORD PTR \\[e[a-d]x\\+0xc\\],e[a-d]x"},
+         {}},
+        {"getstatic_quick",
+         {0xD2, 0xFF, 0xFF, 0xAC},
+         "()I",
+         1,
+         {"ds:0x6[0-9a-f]{7}"},
          {{jit::gJitSupport.fieldDelayStub, 0}}},
-        {"invokeignored_quick", {0x2A, 0xDC, 0x01, 0x01, 0x03, 0xAC}, "()I", 0, {},
+        {"invokeignored_quick",
+         {0x2B, 0xDC, 0x01, 0x01, 0x03, 0xAC},
+         "(Ljava/lang/Object;)I",
+         0,
+         {},
          {{jit::gJitSupport.throwNullPointer, 1}}},
-        {"nonnull_quick", {0x2A, 0xE5, 0x03, 0xAC}, "()I", 0, {},
+        {"nonnull_quick",
+         {0x2B, 0xE5, 0x03, 0xAC},
+         "(Ljava/lang/Object;)I",
+         0,
+         {},
          {{jit::gJitSupport.throwNullPointer, 1}}},
-        {"invokenonvirtual_quick", {0x2A, 0xD7, 0xFF, 0xFF, 0xAC}, "()I", 2,
+        {"invokenonvirtual_quick",
+         {0x2A, 0xD7, 0xFF, 0xFF, 0xAC},
+         "()I",
+         2,
          {"mov +edx,0x6[0-9a-f]{7}\\n", "call +DWORD PTR \\[edx\\+0x44\\]"},
          {{jit::gJitSupport.methodDelayStub, 0}}},
-        {"invokeinterface_quick", {0x2A, 0xDA, 0xFF, 0xFF, 0x01, 0x00, 0xAC}, "()I", 3,
+        {"invokeinterface_quick",
+         {0x2A, 0xDA, 0xFF, 0xFF, 0x01, 0x00, 0xAC},
+         "()I",
+         3,
          {"push +0x6[0-9a-f]{7}\\n"},
          {{jit::gJitSupport.interfaceCallStub, 1}, {jit::gJitSupport.interfaceDelayStub, 0}}},
-        {"instanceof_quick", {0x2A, 0xE1, 0xFF, 0xFF, 0xAC}, "()I", 4, {},
+        {"instanceof_quick",
+         {0x2A, 0xE1, 0xFF, 0xFF, 0xAC},
+         "()I",
+         4,
+         {},
          {{jit::gJitSupport.instanceOf, 1}, {jit::gJitSupport.classDelayStub, 0}}},
     };
     for (const Case& c : cases) {
         Hand t(c.code, 3, 3, c.desc, 0);
         switch (c.member) {
-            case 1: t.Member(jit::CP_FIELD, "app/S", "i", "I", kStatic); break;
-            case 2: t.Member(jit::CP_METHOD, "app/Hand", "p", "()I", kPrivate); break;
-            case 3: t.Member(jit::CP_INTERFACE_METHOD, "app/I", "q", "()I", 0x0401, 0); break;
-            case 4: t.Class("app/K"); break;
-            default: break;
+            case 1:
+                t.Member(jit::CP_FIELD, "app/S", "i", "I", kStatic);
+                break;
+            case 2:
+                t.Member(jit::CP_METHOD, "app/Hand", "p", "()I", kPrivate);
+                break;
+            case 3:
+                t.Member(jit::CP_INTERFACE_METHOD, "app/I", "q", "()I", 0x0401, 0);
+                break;
+            case 4:
+                t.Class("app/K");
+                break;
+            default:
+                break;
         }
         Placed p = t.Compile();
         ASSERT_TRUE(p.ok) << c.what << ": " << p.message;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Dbk.h"
@@ -30,16 +31,28 @@ class IdeProcSink : public dbk::DbkProcClntOps {
     void procExited() override { ++exited; }
     void threadExited(int32_t) override { ++threadsExited; }
     dbk::DbkThreadClntOps* threadCreated(int32_t) override;
-    int32_t javaEntered(uint32_t, void*) override { return 0; }
+    int32_t javaEntered(uint32_t address, void*) override {
+        javaEnteredAt.push_back(address);
+        return 0;
+    }
     int32_t addrToName(dbk::AddrValue, uint32_t, uint32_t, uint32_t) override { return 0; }
     void symTabChanged(int32_t index, int32_t added) override {
         symTabEvents.push_back(added ? index : -index);
     }
-    int32_t wantClassBreakpoints(int32_t, int32_t, const char*, int32_t) override { return 0; }
+    // 1 for the classes the test named in breakpointClasses, else 0.
+    int32_t wantClassBreakpoints(int32_t, int32_t, const char* name, int32_t) override {
+        classesAsked.push_back(name ? name : "");
+        for (const std::string& c : breakpointClasses)
+            if (name && c == name) return 1;
+        return 0;
+    }
 
     int exited = 0;
     int threadsExited = 0;
     std::vector<int32_t> symTabEvents;
+    std::vector<uint32_t> javaEnteredAt;          // the address of each javaEntered
+    std::vector<std::string> breakpointClasses;  // classes the IDE wants breakpoints in
+    std::vector<std::string> classesAsked;
 };
 
 // Thread sink: records the thread events.

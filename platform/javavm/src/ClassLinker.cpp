@@ -349,7 +349,7 @@ ClassH* defineClass(Env* env, const std::string& name, const std::vector<uint8_t
     } else {
         buildMethodTable(r, ifaces);
     }
-    r->state = VM_CLASS_LINKED;
+    r->state |= VM_CLASS_LINKED;  // ORed: a debugger may have set 0x80 already
     addToTable(cls);
     if (gOptions.verbose) std::fprintf(stderr, "[Loaded %s]\n", ExternalName(r->name).c_str());
     if (name == "java/lang/Class") {
@@ -378,7 +378,7 @@ ClassH* makeArrayClass(const std::string& name, ClassH* element, uint32_t type) 
     r->interfaceTable = makeInterfaceTable(ifaces);
     r->arrayType = type;
     r->elementClass = element;
-    r->state = VM_CLASS_LINKED | VM_CLASS_NEVER_COMPILE | VM_CLASS_INITIALIZED;
+    r->state |= VM_CLASS_LINKED | VM_CLASS_NEVER_COMPILE | VM_CLASS_INITIALIZED;
     r->initState = 2;
     addToTable(cls);
     return cls;
@@ -473,6 +473,7 @@ ClassH* FindClass(Env* env, const char* name) {
         }
         UnlockClassTable();
         if (cls) ClassLinked(cls);
+        if (cls) DebugClassLoaded(cls);
         return cls;
     }
     UnlockClassTable();

@@ -215,14 +215,7 @@ Args FileOutputStream_writeBytes(Args a, Env* env) {
         SignalException(env, "java/lang/IndexOutOfBoundsException", nullptr);
         return a;
     }
-    HANDLE out = GetStdHandle(a[0] == 2 ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-    const char* p = elements<char>(b) + off;
-    while (len > 0) {
-        DWORD written = 0;
-        if (!WriteFile(out, p, DWORD(len), &written, nullptr) || written == 0) break;
-        p += written;
-        len -= int32_t(written);
-    }
+    WriteStdStream(a[0] == 2 ? 2 : 1, elements<char>(b) + off, size_t(len));
     return a;
 }
 

@@ -135,8 +135,29 @@ bool Interpret(Env* env, VmFrame* frame) {
     pc += (cond) ? s2(pc + 1) : 3; \
     break
 
+    // Set while the next bytecode is the first of an exception handler (a place a step may end).
+    bool inHandler = false;
     for (;;) {
-        switch (*pc) {
+        uint8_t op;
+        if (__builtin_expect(DebuggerPresent(), 0)) {
+            // With a debugger the frame's bytecode address is current at every instruction, so
+            // that a thread stopped at any moment shows its right line.
+            frame->lastPc = pc;
+            DebugStepPlace(env, frame, pc, inHandler);
+            inHandler = false;
+        }
+        op = *pc;
+    dispatch:
+        // Handlers use op, never the byte at pc: under a breakpoint that byte is the breakpoint
+        // opcode, and op the original instruction the debugger answered.
+        switch (op) {
+            case VM_BREAKPOINT_OPCODE: {
+                SYNC();
+                int original = DebugBreakpointOpcode(frame, pc);
+                if (original < 0) THROW("java/lang/VerifyError", "opcode 202");
+                op = uint8_t(original);
+                goto dispatch;
+            }
             case 0x00:
                 ++pc;
                 break;
@@ -151,24 +172,24 @@ bool Interpret(Env* env, VmFrame* frame) {
             case 0x06:
             case 0x07:
             case 0x08:
-                *sp++ = uint32_t(int32_t(*pc) - 3);
+                *sp++ = uint32_t(int32_t(op) - 3);
                 ++pc;
                 break;
             case 0x09:
             case 0x0a:
-                putL(sp, *pc - 0x09);
+                putL(sp, op - 0x09);
                 sp += 2;
                 ++pc;
                 break;
             case 0x0b:
             case 0x0c:
             case 0x0d:
-                *sp++ = fromF(float(*pc - 0x0b));
+                *sp++ = fromF(float(op - 0x0b));
                 ++pc;
                 break;
             case 0x0e:
             case 0x0f:
-                putD(sp, double(*pc - 0x0e));
+                putD(sp, double(op - 0x0e));
                 sp += 2;
                 ++pc;
                 break;
@@ -182,11 +203,11 @@ bool Interpret(Env* env, VmFrame* frame) {
                 break;
             case 0x12:
             case 0x13: {
-                uint32_t index = *pc == 0x12 ? pc[1] : u2(pc + 1);
+                uint32_t index = op == 0x12 ? pc[1] : u2(pc + 1);
                 RESOLVE(index, (1u << VM_CONSTANT_INTEGER) | (1u << VM_CONSTANT_FLOAT) |
                                    (1u << VM_CONSTANT_STRING) | classMask);
                 *sp++ = pool[index];
-                pc += *pc == 0x12 ? 2 : 3;
+                pc += op == 0x12 ? 2 : 3;
                 break;
             }
             case 0x14: {
@@ -215,15 +236,15 @@ bool Interpret(Env* env, VmFrame* frame) {
             case 0x1b:
             case 0x1c:
             case 0x1d:
-                *sp++ = vars[*pc - 0x1a];
+                *sp++ = vars[op - 0x1a];
                 ++pc;
                 break;
             case 0x1e:
             case 0x1f:
             case 0x20:
             case 0x21:
-                sp[0] = vars[*pc - 0x1e];
-                sp[1] = vars[*pc - 0x1e + 1];
+                sp[0] = vars[op - 0x1e];
+                sp[1] = vars[op - 0x1e + 1];
                 sp += 2;
                 ++pc;
                 break;
@@ -231,15 +252,15 @@ bool Interpret(Env* env, VmFrame* frame) {
             case 0x23:
             case 0x24:
             case 0x25:
-                *sp++ = vars[*pc - 0x22];
+                *sp++ = vars[op - 0x22];
                 ++pc;
                 break;
             case 0x26:
             case 0x27:
             case 0x28:
             case 0x29:
-                sp[0] = vars[*pc - 0x26];
-                sp[1] = vars[*pc - 0x26 + 1];
+                sp[0] = vars[op - 0x26];
+                sp[1] = vars[op - 0x26 + 1];
                 sp += 2;
                 ++pc;
                 break;
@@ -247,7 +268,7 @@ bool Interpret(Env* env, VmFrame* frame) {
             case 0x2b:
             case 0x2c:
             case 0x2d:
-                *sp++ = vars[*pc - 0x2a];
+                *sp++ = vars[op - 0x2a];
                 ++pc;
                 break;
             case 0x2e:
@@ -260,7 +281,7 @@ bool Interpret(Env* env, VmFrame* frame) {
                 int32_t i = int32_t(sp[-1]);
                 ARRAY_CHECK(a, i);
                 uint32_t v;
-                switch (*pc) {
+                switch (op) {
                     case 0x33:
                         v = arrayType(a) == VM_T_BOOLEAN
                                 ? elements<uint8_t>(a)[i]
@@ -309,7 +330,7 @@ bool Interpret(Env* env, VmFrame* frame) {
             case 0x3c:
             case 0x3d:
             case 0x3e:
-                vars[*pc - 0x3b] = *--sp;
+                vars[op - 0x3b] = *--sp;
                 ++pc;
                 break;
             case 0x3f:
@@ -317,15 +338,15 @@ bool Interpret(Env* env, VmFrame* frame) {
             case 0x41:
             case 0x42:
                 sp -= 2;
-                vars[*pc - 0x3f] = sp[0];
-                vars[*pc - 0x3f + 1] = sp[1];
+                vars[op - 0x3f] = sp[0];
+                vars[op - 0x3f + 1] = sp[1];
                 ++pc;
                 break;
             case 0x43:
             case 0x44:
             case 0x45:
             case 0x46:
-                vars[*pc - 0x43] = *--sp;
+                vars[op - 0x43] = *--sp;
                 ++pc;
                 break;
             case 0x47:
@@ -333,15 +354,15 @@ bool Interpret(Env* env, VmFrame* frame) {
             case 0x49:
             case 0x4a:
                 sp -= 2;
-                vars[*pc - 0x47] = sp[0];
-                vars[*pc - 0x47 + 1] = sp[1];
+                vars[op - 0x47] = sp[0];
+                vars[op - 0x47 + 1] = sp[1];
                 ++pc;
                 break;
             case 0x4b:
             case 0x4c:
             case 0x4d:
             case 0x4e:
-                vars[*pc - 0x4b] = *--sp;
+                vars[op - 0x4b] = *--sp;
                 ++pc;
                 break;
             case 0x4f:
@@ -354,7 +375,7 @@ bool Interpret(Env* env, VmFrame* frame) {
                 int32_t i = int32_t(sp[-2]);
                 uint32_t v = sp[-1];
                 ARRAY_CHECK(a, i);
-                switch (*pc) {
+                switch (op) {
                     case 0x53: {
                         ClassH* element =
                             reinterpret_cast<ClassH*>(elements<uint32_t>(a)[arrayLength(a)]);
@@ -489,8 +510,8 @@ bool Interpret(Env* env, VmFrame* frame) {
             case 0x70: {
                 int32_t a = int32_t(sp[-2]), b = int32_t(sp[-1]);
                 if (b == 0) THROW("java/lang/ArithmeticException", "/ by zero");
-                int32_t r = b == -1 ? (*pc == 0x6c ? int32_t(0u - uint32_t(a)) : 0)
-                                    : (*pc == 0x6c ? a / b : a % b);
+                int32_t r = b == -1 ? (op == 0x6c ? int32_t(0u - uint32_t(a)) : 0)
+                                    : (op == 0x6c ? a / b : a % b);
                 sp[-2] = uint32_t(r);
                 --sp;
                 ++pc;
@@ -500,8 +521,8 @@ bool Interpret(Env* env, VmFrame* frame) {
             case 0x71: {
                 int64_t a = getL(sp - 4), b = getL(sp - 2);
                 if (b == 0) THROW("java/lang/ArithmeticException", "/ by zero");
-                int64_t r = b == -1 ? (*pc == 0x6d ? int64_t(0ull - uint64_t(a)) : 0)
-                                    : (*pc == 0x6d ? a / b : a % b);
+                int64_t r = b == -1 ? (op == 0x6d ? int64_t(0ull - uint64_t(a)) : 0)
+                                    : (op == 0x6d ? a / b : a % b);
                 putL(sp - 4, r);
                 sp -= 2;
                 ++pc;
@@ -763,12 +784,13 @@ bool Interpret(Env* env, VmFrame* frame) {
             case 0xaf:
             case 0xb0:
             case 0xb1: {
-                int n = *pc == 0xb1 ? 0 : (*pc == 0xad || *pc == 0xaf) ? 2 : 1;
+                int n = op == 0xb1 ? 0 : (op == 0xad || op == 0xaf) ? 2 : 1;
                 VmFrame* caller = frame->previous;
                 uint32_t* dst = caller->operandTop;
                 for (int i = 0; i < n; ++i) dst[i] = sp[i - n];
                 caller->operandTop = dst + n;
-                env->currentFrame = caller;
+                SetCurrentFrame(env, caller);
+                DebugFrameEnded(env, m);
                 return true;
             }
             case 0xb2:
@@ -783,7 +805,7 @@ bool Interpret(Env* env, VmFrame* frame) {
                     if (!InitializeClass(env, f->clazz)) goto exception;
                 }
                 bool wide = f->signature[0] == 'J' || f->signature[0] == 'D';
-                if (*pc == 0xb2) {
+                if (op == 0xb2) {
                     if (wide) {
                         auto* v = reinterpret_cast<uint32_t*>(f->value);
                         sp[0] = v[0];
@@ -812,7 +834,7 @@ bool Interpret(Env* env, VmFrame* frame) {
                     THROW("java/lang/IncompatibleClassChangeError", f->name);
                 bool wide = f->signature[0] == 'J' || f->signature[0] == 'D';
                 int words = wide ? 2 : 1;
-                if (*pc == 0xb4) {
+                if (op == 0xb4) {
                     Handle* o = reinterpret_cast<Handle*>(sp[-1]);
                     if (!o) THROW("java/lang/NullPointerException", nullptr);
                     uint32_t* p = &slot(o, f->value);
@@ -833,7 +855,6 @@ bool Interpret(Env* env, VmFrame* frame) {
             case 0xb7:
             case 0xb8:
             case 0xb9: {
-                uint8_t op = *pc;
                 uint32_t index = u2(pc + 1);
                 RESOLVE(index, op == 0xb9 ? 1u << VM_CONSTANT_INTERFACEMETHODREF
                                           : (1u << VM_CONSTANT_METHODREF) |
@@ -941,7 +962,7 @@ bool Interpret(Env* env, VmFrame* frame) {
                 Handle* o = reinterpret_cast<Handle*>(sp[-1]);
                 ClassH* c = reinterpret_cast<ClassH*>(pool[index]);
                 bool is = o && IsInstanceOf(o, c);
-                if (*pc == 0xc1)
+                if (op == 0xc1)
                     sp[-1] = is;
                 else if (o && !is)
                     THROW("java/lang/ClassCastException",
@@ -1037,7 +1058,7 @@ bool Interpret(Env* env, VmFrame* frame) {
                 pc += s4(pc + 1);
                 break;
             default:
-                std::snprintf(buf, sizeof buf, "opcode %d", *pc);
+                std::snprintf(buf, sizeof buf, "opcode %d", op);
                 THROW("java/lang/VerifyError", buf);
         }
         continue;
@@ -1048,6 +1069,10 @@ bool Interpret(Env* env, VmFrame* frame) {
             SignalException(env, "java/lang/StackOverflowError", nullptr);
         }
         Handle* e = TakeException(env);
+        if (e && DebuggerPresent()) {
+            frame->lastPc = pc;
+            DebugThrown(env, frame, pc, e);
+        }
         uint32_t off = uint32_t(pc - code);
         for (uint32_t i = 0; e && i < m->catchCount; ++i) {
             const VmCatchEntry& c = m->catchTable[i];
@@ -1064,11 +1089,14 @@ bool Interpret(Env* env, VmFrame* frame) {
             *sp++ = reinterpret_cast<uint32_t>(e);
             pc = code + c.handlerPc;
             e = nullptr;
+            inHandler = true;
+            DebugCaught(env);
             break;
         }
         if (e) {
             ThrowObject(env, e);
-            env->currentFrame = frame->previous;
+            SetCurrentFrame(env, frame->previous);
+            DebugFrameEnded(env, m);
             return false;
         }
         continue;

@@ -42,7 +42,7 @@ int runNative(Method* m, Env* env, Call call) {
     if (!f) return 0;
     uint32_t result[2] = {0, 0};
     int words = call(f->locals, result);
-    env->currentFrame = caller;
+    SetCurrentFrame(env, caller);
     if (Pending(env)) {
         caller->operandTop = args;
         return 0;
@@ -192,12 +192,12 @@ VmFrame* PushFrame(Env* env, Method* m, uint32_t* args) {
     f->lastPc = static_cast<uint8_t*>(m->code);
     f->method = m;
     f->monitor = nullptr;
-    env->currentFrame = f;
+    SetCurrentFrame(env, f);
     return f;
 }
 
 void PopFrame(Env* env) {
-    env->currentFrame = env->currentFrame->previous;
+    SetCurrentFrame(env, env->currentFrame->previous);
 }
 
 int InterpretedInvoker(Handle*, Method* m, int, Env* env) {

@@ -78,6 +78,7 @@ bool loadCoreClasses(Env* env) {
             std::fprintf(stderr, "javavm: cannot load the core class %s\n", c.name);
             return false;
         }
+    InitThreadWordOffsets();
     FindClass(env, "java/io/Serializable");
     TakeException(env);
     MakeFallbackExceptions(env);
@@ -99,8 +100,7 @@ bool loadCoreClasses(Env* env) {
 void reportUncaught(Env* env, const char* threadName) {
     Handle* e = TakeException(env);
     std::string text = std::string("Exception in thread \"") + threadName + "\" ";
-    DWORD written;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), text.size(), &written, nullptr);
+    WriteStdStream(2, text.data(), text.size());
     Method* print = e ? FindMethod(ClassOf(e), "printStackTrace", "()V") : nullptr;
     uint32_t w = reinterpret_cast<uint32_t>(e);
     if (print && !CallMethod(env, VirtualTarget(e, print), &w, nullptr)) TakeException(env);
@@ -115,6 +115,7 @@ DWORD WINAPI mainThread(void* arg) {
         launch->exitCode = 1;
         return 0;
     }
+    DebugReady();
     if (gOptions.loadJit) LoadJit("velojit_g");
     ClassH* cls = FindClass(env, launch->mainClass.c_str());
     if (!cls) {
@@ -152,7 +153,7 @@ DWORD WINAPI mainThread(void* arg) {
         reportUncaught(env, "main");
         launch->exitCode = 1;
     }
-    Field* alive = FindField(gThreadClass, "eetop", "I");
+    Field* alive = FindField(gThreadClass, "alive", "I");
     MonitorEnter(env->thread);
     slot(env->thread, alive->value) = 0;
     MonitorNotify(env, env->thread, true);

@@ -25,8 +25,8 @@ Field* threadField(const char* name, const char* sig) {
     return FindField(gThreadClass, name, sig);
 }
 
-uint32_t& eetop(Handle* thread) {
-    return slot(thread, threadField("eetop", "I")->value);
+uint32_t& alive(Handle* thread) {
+    return slot(thread, threadField("alive", "I")->value);
 }
 
 bool isDaemon(Handle* thread) {
@@ -54,6 +54,7 @@ DWORD WINAPI threadMain(void* arg) {
     SetJavaControlWord();
     setStackLimit(gOptions.nativeStackBytes);
     Env* env = AttachThread(thread);
+    DebugThreadStarted(env);
     Method* run = FindMethod(ClassOf(thread), "run", "()V");
     uint32_t self = reinterpret_cast<uint32_t>(thread);
     if (run && !CallMethod(env, VirtualTarget(thread, run), &self, nullptr)) {
@@ -66,8 +67,7 @@ DWORD WINAPI threadMain(void* arg) {
             text += s ? StringToUtf8(s) : "";
         }
         text += "\" ";
-        DWORD written;
-        WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), text.size(), &written, nullptr);
+        WriteStdStream(2, text.data(), text.size());
         Method* print = e ? FindMethod(ClassOf(e), "printStackTrace", "()V") : nullptr;
         uint32_t ew = reinterpret_cast<uint32_t>(e);
         if (print) CallMethod(env, VirtualTarget(e, print), &ew, nullptr);
@@ -75,7 +75,7 @@ DWORD WINAPI threadMain(void* arg) {
     }
     bool daemon = isDaemon(thread);
     MonitorEnter(thread);
-    eetop(thread) = 0;
+    alive(thread) = 0;
     MonitorNotify(env, thread, true);
     MonitorExit(env, thread);
     DetachThread(env);
@@ -130,14 +130,14 @@ Env* AttachThread(Handle* threadObject) {
     threadList = r;
     LeaveCriticalSection(&threadLock);
     TlsSetValue(envSlot, env);
-    if (threadObject && gThreadClass) eetop(threadObject) = reinterpret_cast<uint32_t>(env);
+    if (threadObject) SetCurrentFrame(env, base);
     return env;
 }
 
 void SetThreadObject(Env* env, Handle* threadObject) {
     env->thread = threadObject;
     env->record->threadObject = threadObject->data;
-    eetop(threadObject) = reinterpret_cast<uint32_t>(env);
+    SetCurrentFrame(env, env->currentFrame);
 }
 
 void DetachThread(Env* env) {
@@ -153,7 +153,7 @@ void DetachThread(Env* env) {
 
 bool StartJavaThread(Env* env, Handle* thread) {
     bool daemon = isDaemon(thread);
-    eetop(thread) = 1;  // alive from now on, even before the new thread runs
+    alive(thread) = 1;  // alive from now on, even before the new thread runs
     if (!daemon) {
         EnterCriticalSection(&threadLock);
         ++liveNonDaemon;
@@ -162,7 +162,7 @@ bool StartJavaThread(Env* env, Handle* thread) {
     HANDLE h = CreateThread(nullptr, gOptions.nativeStackBytes, threadMain, thread,
                             STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!h) {
-        eetop(thread) = 0;
+        alive(thread) = 0;
         if (!daemon) {
             EnterCriticalSection(&threadLock);
             --liveNonDaemon;

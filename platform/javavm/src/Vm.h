@@ -3,6 +3,8 @@
 
 #include <javavm/VmRecords.h>
 
+#include "VmDebugChannel.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -184,4 +186,33 @@ bool LoadJit(const char* library);
 void ClassLinked(ClassH* cls);  // calls the JIT's class-linked hook
 extern void (*gLinkClassHook)(ClassH*);
 
+// Debugging (Debug.cpp, DebugRecord.S).
+// The current frame is kept in the thread object's word eetop as well, where a debugger reads it.
+extern uint32_t gEetopOffset;        // 0 until java.lang.Thread is loaded
+extern uint32_t gStepControlOffset;  // the thread object's step control word (single_step)
+extern volatile uint32_t gStepEnable;
+void InitThreadWordOffsets();
+inline void SetCurrentFrame(Env* env, VmFrame* f) {
+    env->currentFrame = f;
+    if (env->thread && gEetopOffset) slot(env->thread, gEetopOffset) = reinterpret_cast<uint32_t>(f);
+}
+void DebugReady();  // the core classes and the main thread exist
+void DebugThreadStarted(Env* env);
+void DebugClassLoaded(ClassH* cls);
+int DebugBreakpointOpcode(VmFrame* frame, uint8_t* pc);  // -1: VerifyError
+void DebugStepPlace(Env* env, VmFrame* frame, uint8_t* pc, bool inHandler);
+void DebugFrameEnded(Env* env, Method* m);
+void DebugThrown(Env* env, VmFrame* frame, uint8_t* pc, Handle* e);
+void DebugCaught(Env* env);
+// Writes to standard output (stream 1) or standard error (stream 2) and reports the text.
+void WriteStdStream(int stream, const char* text, size_t length);
+
+}  // namespace vm
+
+extern "C" vm::VmDebugRecord JVM_DEBUG_EVENT;
+
+namespace vm {
+inline bool DebuggerPresent() {
+    return JVM_DEBUG_EVENT.present != 0;
+}
 }  // namespace vm

@@ -1,4 +1,5 @@
-// A Java thread, run on a Win32 thread of its own. The first ten fields are read by debuggers.
+// A Java thread, run on a Win32 thread of its own. The first ten fields are read by debuggers;
+// eetop holds the thread's current frame and single_step its step control word.
 package java.lang;
 
 public class Thread implements Runnable {
@@ -13,6 +14,7 @@ public class Thread implements Runnable {
     private Runnable target;
     private ThreadGroup group;
     private boolean started;
+    private int alive;  // nonzero from start() until run() has ended
 
     public static final int MIN_PRIORITY = 1;
     public static final int NORM_PRIORITY = 5;
@@ -66,7 +68,7 @@ public class Thread implements Runnable {
     }
 
     public final boolean isAlive() {
-        return eetop != 0;
+        return alive != 0;
     }
 
     public final synchronized void join() throws InterruptedException {
