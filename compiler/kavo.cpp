@@ -12,6 +12,7 @@
 
 #ifndef _WIN32
 #include <pthread.h>
+#include <csignal>
 #endif
 
 namespace {
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
     // The Win32 executable's main thread is linked with a 64 MB stack.
     runCompiler(run);
 #else
+    // A write past the file-size limit fails with an error (reported as 701) instead of ending
+    // the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Same 64 MB as the Win32 build; fall back to the main thread if no such thread can start.
     pthread_attr_t attr;
     pthread_t thread;

@@ -408,7 +408,11 @@ Symbol* ClassDeclNode::findUnimplemented(ClassSymbol* c, ClassSymbol* d) {
             if (!findSameSignature(c, m, true, m)) return m;
         }
     }
-    if (Symbol* m = findUnimplemented(c, d->superclass)) return m;
+    // The search ends at java.lang.Object: it declares no abstract method, and an interface has
+    // Object as its superclass, so a source Object that implements an interface (marked abstract
+    // while it is checked) would otherwise lead back to itself.
+    if (d->superclass && !d->superclass->isObjectClass())
+        if (Symbol* m = findUnimplemented(c, d->superclass)) return m;
     for (ClassSymbol* i : d->interfaces)
         if (Symbol* m = findUnimplemented(c, i)) return m;
     return nullptr;

@@ -131,18 +131,41 @@ ClassSymbol* ClassFileManager::enterClass(Name* fullName) {
 ClassSymbol* ClassFileManager::getClass(Name* fullName) {
     ClassSymbol* c = enterClass(fullName);
     try {
+        std::vector<ClassSymbol*> loaded;
         while (!pending.empty()) {
             ClassSymbol* p = pending.back();
             pending.pop_back();
             CompilerContext::instance().classes[p->fullName()] = p;
             loadClass(p);
+            loaded.push_back(p);
         }
+        // Every superclass of these classes is loaded now.
+        for (ClassSymbol* p : loaded) breakSuperclassCycle(p);
     } catch (const ClassFormatFault&) {
         throw;
     } catch (const IOFault& e) {
         throw ClassFormatFault(e.what());
     }
     return c;
+}
+
+// Class files from separate builds can name superclasses that lead back to where they started:
+// the first class met twice on c's chain is made a direct subclass of java.lang.Object without
+// interfaces, as a source class in a cycle is, and is queued for reporting.
+void ClassFileManager::breakSuperclassCycle(ClassSymbol* c) {
+    std::unordered_set<ClassSymbol*> seen;
+    for (ClassSymbol* s = c; s != nullptr; s = s->superclass) {
+        if (seen.insert(s).second) continue;
+        auto& classes = CompilerContext::instance().classes;
+        auto object = classes.find(Name::internByteArray(std::string_view("java.lang.Object")));
+        s->superclass = object != classes.end() && object->second != s &&
+                                object->second->kind == SymbolKinds::kClass
+                            ? object->second
+                            : nullptr;
+        s->interfaces.clear();
+        cyclicClasses.push_back(s);
+        return;
+    }
 }
 
 void ClassFileManager::loadClass(ClassSymbol* c) {

@@ -47,6 +47,9 @@ class ClassFileManager {
     virtual ClassSymbol* enterClass(Name* fullName);
     virtual void loadClass(ClassSymbol* c);
     virtual ClassSymbol* getClass(Name* fullName);
+    // Classes whose superclass chain, as read from class files of separate builds, led back to
+    // itself: each became a direct subclass of java.lang.Object and waits to be reported (362).
+    std::vector<ClassSymbol*> cyclicClasses;
     virtual ClassSymbol* getPackage(Name* fullName);
     virtual bool loadPackage(ClassSymbol* p);
     // Called when a compile of the service starts: what an earlier compile in this process
@@ -93,12 +96,14 @@ class ClassFileManager {
     void put8(uint64_t v);
     void putBytes(const uint8_t* bytes, size_t n);
     void putName(ConstantPoolBuilder* pool, Name* attribute);
+    int32_t entryIndex(ConstantPoolBuilder* pool, SlotObject* e);
     Name* memberName(Symbol* s);
     void writeField(ConstantPoolBuilder* pool, VariableSymbol* v);
     void writeMethod(ConstantPoolBuilder* pool, MethodSymbol* m);
     void writeCode(ConstantPoolBuilder* pool, MethodSymbol* m, const CodeBuffer& code);
     void writePool(ConstantPoolBuilder* pool);
     void recordInnerClass(ConstantPoolBuilder* pool, ClassSymbol* s);
+    void breakSuperclassCycle(ClassSymbol* c);
 
     std::vector<ClassSymbol*> pending;                    // newest last
     std::unordered_map<ClassSymbol*, bool> packageFound;  // what loadPackage found on the path

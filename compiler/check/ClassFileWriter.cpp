@@ -7,8 +7,10 @@
 #include "ArrayType.h"
 #include "ClassFileManager.h"
 #include "ClassNaming.h"
+#include "ClassFormatFault.h"
 #include "ClassSymbol.h"
 #include "CodeBuffer.h"
+#include "CodeGenState.h"
 #include "CompilerContext.h"
 #include "CompilerFault.h"
 #include "Console.h"
@@ -48,10 +50,22 @@ Name* slashed(const std::string& text) {
 
 constexpr int kDeprecatedFlags = SymbolFlags::kDeprecatedClassFile | SymbolFlags::kDeprecated;
 
+// A descriptor may name array types of at most 255 dimensions; the virtual machine refuses a
+// class file with more.
+void checkDimensions(const std::string& descriptor) {
+    int run = 0;
+    for (char c : descriptor) {
+        run = c == '[' ? run + 1 : 0;
+        if (run > 255) throw ClassFormatFault("array dimensions exceeded");
+    }
+}
+
 }  // namespace
 
 Name* ClassFileManager::typeSig(Type* type) {
-    return Name::internByteArray(std::string_view(type->typeSig()));
+    const std::string sig = type->typeSig();
+    checkDimensions(sig);
+    return Name::internByteArray(std::string_view(sig));
 }
 
 Name* ClassFileManager::xClassName(Type* type) {
@@ -90,7 +104,15 @@ void ClassFileManager::putBytes(const uint8_t* bytes, size_t n) {
 }
 
 void ClassFileManager::putName(ConstantPoolBuilder* pool, Name* attribute) {
-    put2(pool->put(attribute));
+    put2(entryIndex(pool, attribute));
+}
+
+// The pool index of e, entered when new. An index past 65,535 cannot be written in 16 bits: the
+// class needs more constants than a class file holds.
+int32_t ClassFileManager::entryIndex(ConstantPoolBuilder* pool, SlotObject* e) {
+    const int32_t index = pool->put(e);
+    if (index > 65535) limitExceeded("constant pool size");
+    return index;
 }
 
 Name* ClassFileManager::memberName(Symbol* s) {
@@ -102,18 +124,18 @@ Name* ClassFileManager::memberName(Symbol* s) {
 void ClassFileManager::recordInnerClass(ConstantPoolBuilder* pool, ClassSymbol* s) {
     ClassNaming* naming = ClassNaming::find(s->fullName());
     if (naming == nullptr || !innerRecorded.insert(s->fullName()).second) return;
-    if (innerClassesIndex == 0) innerClassesIndex = pool->put(innerClasses);
+    if (innerClassesIndex == 0) innerClassesIndex = entryIndex(pool, innerClasses);
     recordInnerClass(pool, naming->outer);
-    innerRows.push_back(pool->put(s));
-    innerRows.push_back(pool->put(naming->outer));
-    innerRows.push_back(pool->put(naming->simpleName));
+    innerRows.push_back(entryIndex(pool, s));
+    innerRows.push_back(entryIndex(pool, naming->outer));
+    innerRows.push_back(entryIndex(pool, naming->simpleName));
     innerRows.push_back(naming->flags & 0xFFFF);
 }
 
 void ClassFileManager::writeField(ConstantPoolBuilder* pool, VariableSymbol* v) {
     put2(v->flags & 0xFFFF);
-    put2(pool->put(memberName(v)));
-    put2(pool->put(typeSig(v->type)));
+    put2(entryIndex(pool, memberName(v)));
+    put2(entryIndex(pool, typeSig(v->type)));
     bool constant = v->type->isPrimitive();
     bool isSynthetic = (v->flags & SymbolFlags::kSynthetic) != 0;
     bool isDeprecated = (v->flags & kDeprecatedFlags) != 0;
@@ -121,7 +143,7 @@ void ClassFileManager::writeField(ConstantPoolBuilder* pool, VariableSymbol* v) 
     if (constant) {
         putName(pool, constantValue);
         put4(2);
-        put2(pool->put(v->type));
+        put2(entryIndex(pool, v->type));
     }
     if (isSynthetic) putName(pool, synthetic), put4(0);
     if (isDeprecated) putName(pool, deprecated), put4(0);
@@ -145,6 +167,9 @@ void ClassFileManager::writeCode(ConstantPoolBuilder* pool, MethodSymbol* m, con
     if (!vars.empty()) length += 8 + 10 * vars.size();
     putName(pool, code);
     put4(static_cast<uint32_t>(length));
+    // Slots are numbered in 16 bits (wide loads and stores), and so is the operand stack.
+    if (cb.maxLocals > 65535) limitExceeded("number of local variables of " + m->name->str());
+    if (cb.maxStack > 65535) limitExceeded("stack size of " + m->name->str());
     put2(cb.maxStack);
     put2(cb.maxLocals);
     put4(static_cast<uint32_t>(codeLength));
@@ -173,17 +198,22 @@ void ClassFileManager::writeCode(ConstantPoolBuilder* pool, MethodSymbol* m, con
         for (size_t v : vars) {
             put2(cb.varStart[v]);
             put2((cb.varEnd[v] - cb.varStart[v]) & 0xFFFF);
-            put2(pool->put(cb.varSymbol[v]->name));
-            put2(pool->put(typeSig(cb.varSymbol[v]->type)));
+            put2(entryIndex(pool, cb.varSymbol[v]->name));
+            put2(entryIndex(pool, typeSig(cb.varSymbol[v]->type)));
             put2(cb.varSlot[v]);
         }
     }
 }
 
 void ClassFileManager::writeMethod(ConstantPoolBuilder* pool, MethodSymbol* m) {
+    // The parameters of a method, with the receiver of an instance method, take at most 255
+    // local slots (long and double take two).
+    const int words = CodeGenState::totalWidth(*m->type->argTypes()) +
+                      ((m->flags & SymbolFlags::kStatic) != 0 ? 0 : 1);
+    if (words > 255) limitExceeded("number of parameters of " + m->name->str());
     put2(m->flags & 0xFFFF);
-    put2(pool->put(memberName(m)));
-    put2(pool->put(typeSig(m->type)));
+    put2(entryIndex(pool, memberName(m)));
+    put2(entryIndex(pool, typeSig(m->type)));
     TypeList* thrown = m->type->thrownTypes();
     bool isSynthetic = (m->flags & SymbolFlags::kSynthetic) != 0;
     bool isDeprecated = (m->flags & kDeprecatedFlags) != 0;
@@ -199,7 +229,7 @@ void ClassFileManager::writeMethod(ConstantPoolBuilder* pool, MethodSymbol* m) {
         putName(pool, exceptions);
         put4(static_cast<uint32_t>(2 + 2 * n));
         put2(n);
-        for (TypeList* l = thrown; l; l = l->tail) put2(pool->put(l->head->typeSymbol));
+        for (TypeList* l = thrown; l; l = l->tail) put2(entryIndex(pool, l->head->typeSymbol));
     }
     if (isSynthetic) putName(pool, synthetic), put4(0);
     if (isDeprecated) putName(pool, deprecated), put4(0);
@@ -229,7 +259,7 @@ void ClassFileManager::writePool(ConstantPoolBuilder* pool) {
             }
             case SlotKind::kClassSymbol: {
                 auto* c = static_cast<ClassSymbol*>(e);
-                int32_t nameIndex = pool->put(slashed(c->fullName()->str()));
+                int32_t nameIndex = entryIndex(pool, slashed(c->fullName()->str()));
                 put1(7);
                 put2(nameIndex);
                 recordInnerClass(pool, c);
@@ -240,8 +270,8 @@ void ClassFileManager::writePool(ConstantPoolBuilder* pool) {
                 int tag = s->kind == SymbolKinds::kVariable                  ? 9
                           : (s->owner->flags & SymbolFlags::kInterface) != 0 ? 11
                                                                              : 10;
-                int32_t owner = pool->put(s->owner);
-                int32_t nt = pool->put(new NameAndTypeEntry(memberName(s), typeSig(s->type)));
+                int32_t owner = entryIndex(pool, s->owner);
+                int32_t nt = entryIndex(pool, new NameAndTypeEntry(memberName(s), typeSig(s->type)));
                 put1(tag);
                 put2(owner);
                 put2(nt);
@@ -249,8 +279,8 @@ void ClassFileManager::writePool(ConstantPoolBuilder* pool) {
             }
             case SlotKind::kNameAndType: {
                 auto* nt = static_cast<NameAndTypeEntry*>(e);
-                int32_t name = pool->put(nt->name);
-                int32_t descriptor = pool->put(nt->descriptor);
+                int32_t name = entryIndex(pool, nt->name);
+                int32_t descriptor = entryIndex(pool, nt->descriptor);
                 put1(12);
                 put2(name);
                 put2(descriptor);
@@ -281,13 +311,15 @@ void ClassFileManager::writePool(ConstantPoolBuilder* pool) {
                 break;
             }
             case SlotKind::kStringConstant: {
-                int32_t text = pool->put(Name::intern(static_cast<StringConstantType*>(e)->value));
+                int32_t text = entryIndex(pool, Name::intern(static_cast<StringConstantType*>(e)->value));
                 put1(8);
                 put2(text);
                 break;
             }
             case SlotKind::kType: {
-                int32_t name = pool->put(slashed(xClassName(static_cast<Type*>(e))->str()));
+                const std::string text = xClassName(static_cast<Type*>(e))->str();
+                checkDimensions(text);
+                int32_t name = entryIndex(pool, slashed(text));
                 put1(7);
                 put2(name);
                 break;
@@ -316,10 +348,10 @@ const std::vector<uint8_t>& ClassFileManager::assembleClassFile(ClassSymbol* c) 
     output = &bodyBuffer;
 
     put2(c->flags & 0xFFFF);
-    put2(pool->put(c));
-    put2(c->superclass != nullptr ? pool->put(c->superclass) : 0);
+    put2(entryIndex(pool, c));
+    put2(c->superclass != nullptr ? entryIndex(pool, c->superclass) : 0);
     put2(static_cast<int>(c->interfaces.size()));
-    for (ClassSymbol* i : c->interfaces) put2(pool->put(i));
+    for (ClassSymbol* i : c->interfaces) put2(entryIndex(pool, i));
 
     // A class nested in c before flattening stays in c's members as an alias under its simple
     // name; it is written like a member class, as an InnerClasses row.
@@ -357,7 +389,7 @@ const std::vector<uint8_t>& ClassFileManager::assembleClassFile(ClassSymbol* c) 
     if (c->sourceFileName != nullptr) {
         putName(pool, sourceFile);
         put4(2);
-        put2(pool->put(c->sourceFileName));
+        put2(entryIndex(pool, c->sourceFileName));
     }
     if (isDeprecated) putName(pool, deprecated), put4(0);
     if (pool->count > 65535) limitExceeded("constant pool size");

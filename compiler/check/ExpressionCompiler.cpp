@@ -127,12 +127,15 @@ std::vector<uint8_t> ExpressionCompiler::compileExpression(const std::string& pa
         {expression});
     std::vector<Scope*> scopes = unlinkedScopes(context);
     for (size_t i = scopes.size(); i-- > 0;) scopes[i]->relink();
+    attributing = true;
     try {
         call->attr(context, 20, CompilerContext::instance().objectType);
     } catch (...) {
+        attributing = false;
         for (Scope* s : scopes) s->unlink();
         throw;
     }
+    attributing = false;
     for (Scope* s : scopes) s->unlink();
 
     CompilationUnitNode* unit = buildLineUnit(packageName, className, call);

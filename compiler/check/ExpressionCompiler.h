@@ -15,6 +15,9 @@ class TreeNode;
 
 class ExpressionCompiler {
   public:
+    // Set while the expression itself is attributed (not the debugged source around it).
+    static inline bool attributing = false;
+
     // The class file of class `className` in package `packageName` whose eval returns
     // packageName.EvalSupport.box(expression), the expression attributed in `context`.
     // Errors end as EvalFault (through the installed reporter); a generation failure as the

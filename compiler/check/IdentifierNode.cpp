@@ -54,6 +54,7 @@ Type* IdentifierNode::attr(CheckContext* env, int kinds, Type* expected) {
         return type;
     }
     sym = NameResolver::resolveSimpleName(position, name, env, expected->argTypes(), kinds);
+    NameResolver::reportClassFileCycles(position);
     if (isInstanceMember(sym) &&
         (NameResolver::isStaticContext(env, static_cast<ClassSymbol*>(sym->owner)) ||
          (env->inCtorCall && kinds != KindBits::kVariable))) {

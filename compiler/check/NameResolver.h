@@ -128,6 +128,8 @@ class NameResolver {
     static bool checkDuplicate(int position, Symbol* s, Scope* scope);
     static void checkSourceFileName(int position, ClassSymbol* c, const CompilerMessage* message);
     static void checkInheritanceCycle(int position, ClassSymbol* c);
+    // Reports (362) the superclass cycles that reading class files has broken since the last call.
+    static void reportClassFileCycles(int position);
     static void warnDeprecated(int position, Symbol* s);
     // Attributes a final variable's pending initialiser so its constant value becomes its type.
     static void evalFinalConstant(VariableSymbol* v);

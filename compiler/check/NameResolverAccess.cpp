@@ -1,6 +1,7 @@
 // NameResolver: lookups that report (simple names, package members, constructors, the
 // environment-free lookups of synthesised code) and the language's access rules.
 #include "AccessFailure.h"
+#include "ClassFileManager.h"
 #include "CompilerContext.h"
 #include "CompilerUtil.h"
 #include "Diagnostics.h"
@@ -107,9 +108,19 @@ Symbol* NameResolver::resolveInternalMethod(ClassSymbol* c, Name* name, Type* ar
 
 Symbol* NameResolver::access(Symbol* s, int position, ClassSymbol* site, const ArgTypes* argTypes,
                              Name* name) {
+    reportClassFileCycles(position);
     if (!isFailure(s)) return s;
     static_cast<LookupFailure*>(s)->report(position, site, argTypes, name);
     return errorSymbol();
+}
+
+// Superclass cycles met while class files were read are reported where a name led there.
+void NameResolver::reportClassFileCycles(int position) {
+    ClassFileManager* manager = CompilerContext::instance().classFileManager;
+    if (!manager || manager->cyclicClasses.empty()) return;
+    std::vector<ClassSymbol*> cyclic;
+    cyclic.swap(manager->cyclicClasses);
+    for (ClassSymbol* c : cyclic) Diagnostics::error(position, MessageCatalog::m362, c);
 }
 
 Symbol* NameResolver::accessInUnit(Symbol* s, int position, Name* name) {

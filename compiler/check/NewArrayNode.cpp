@@ -61,7 +61,9 @@ void NewArrayNode::makeNewArray(Type* arrayType, int dims) {
     } else if (code == 1) {
         CodeGenState::emitOpDelta(197, 1 - dims);  // multianewarray
         CodeGenState::emit2(CodeGenState::poolIndex(arrayType));
-        CodeGenState::emit1(dims);
+        // More than 255 dimensions cannot be written: the class file is refused for the array
+        // type's pool entry, so the operand here only has to stay one byte.
+        CodeGenState::emit1(dims & 0xFF);
     } else {
         CodeGenState::emitOp1(188, code);  // newarray
     }

@@ -8,6 +8,7 @@
 #include "CompilerUtil.h"
 #include "Diagnostics.h"
 #include "ExprSupport.h"
+#include "ExpressionCompiler.h"
 #include "LookupFailure.h"
 #include "MessageCatalog.h"
 #include "MethodCallNode.h"
@@ -168,9 +169,23 @@ Type* NewInstanceNode::attr(CheckContext* env, int kinds, Type* expected) {
         type = anyType();
         return type;
     }
+    // A debugger expression becomes one method of one class: an anonymous class, with methods
+    // and locals of its own, cannot be part of it.
+    if (classBody && ExpressionCompiler::attributing) {
+        Diagnostics::error(position, MessageCatalog::m801);
+        type = anyType();
+        return type;
+    }
     Type* outerType = nullptr;
     if (outer) {
         outerType = outer->attr(env, KindBits::kAnyValue, anythingType());
+        // The outer instance must be an object of a class: null and primitive values have no
+        // member classes to create.
+        if (!isErroneous(outerType) && outerType->tag != TypeTags::kClass &&
+            outerType->tag != TypeTags::kArray) {
+            Diagnostics::error(position, MessageCatalog::m359, outerType);
+            outerType = anyType();
+        }
         if (isErroneous(outerType)) {
             outerType = nullptr;
         } else {

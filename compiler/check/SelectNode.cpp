@@ -144,6 +144,7 @@ Type* SelectNode::attr(CheckContext* env, int kinds, Type* expected) {
         case TypeTags::kPackage: {
             Symbol* s =
                 NameResolver::selectFromPackage(position, site->typeSymbol, name, kinds, env);
+            NameResolver::reportClassFileCycles(position);
             if (LookupFailure::isFailure(s))
                 s = NameResolver::accessInUnit(s, position, denotedName());
             sym = s;

@@ -104,7 +104,8 @@ GenOperand* VarDeclNode::gen(CodeGenState*) {
         GenOperand* item = init->gen(nullptr);
         item = item->coerceRef(init->type, v->type);
         item->load(v->type);
-        GenOperand::makeLocalOperand(this, v->varNumber)->store(v->type);
+        // A debugger expression has no slot for a new local: 801 there.
+        GenOperand::makeReportingLocalOperand(this, v->varNumber)->store(v->type);
     }
     return GenOperand::noneOperand();
 }

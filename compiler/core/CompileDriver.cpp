@@ -2,6 +2,8 @@
 #include "CompileDriver.h"
 
 #include <chrono>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "ByteArrayStore.h"
@@ -215,6 +217,12 @@ void CompileDriver::runPhases(const StoreRef& outputDirectory, std::vector<Class
     } catch (const RecompileFault&) {
         if (results)
             for (size_t i = resultIndex; i < results->size(); ++i) (*results)[i] = nullptr;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out, or a table reached its size limit (the name pool at 2 GB, which the
+        // flat names of tens of thousands of nested classes fill): the compile ends with 900.
+        Diagnostics::error(0, MessageCatalog::m900);
+    } catch (const std::length_error&) {
+        Diagnostics::error(0, MessageCatalog::m900);
     }
 }
 
@@ -440,7 +448,7 @@ TreeNode* CompileDriver::parseExpression(const std::string& text) {
         SourceScanner scanner(*store, CompilerContext::instance().sourceEncoding);
         TreeBuildingActions actions;
         SourceParser parser(&scanner, &actions);
-        return parser.parseExpression();
+        return parser.parseWholeExpression();
     } catch (const IOFault&) {
         throw CompilerFault("parse");
     }

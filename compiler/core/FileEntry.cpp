@@ -157,11 +157,25 @@ void FileEntry::write(std::span<const uint8_t> bytes) {
         output = std::fopen(file.c_str(), "wb");
         if (!output) throw openFailure(file);
     }
+    errno = 0;
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), output) == bytes.size();
     ok = std::fflush(output) == 0 && ok;
     int err = errno;
+    ok = std::fclose(output) == 0 && ok;
+    if (err == 0) err = errno;
+    output = nullptr;
+    // A file made by create was written under a temporary name: only a complete file replaces
+    // the old one, and a failed write leaves the old file as it was.
+    if (ok && !temporary.empty()) {
+        if (HostSystem::replaceFile(temporary, file)) {
+            temporary.clear();
+        } else {
+            ok = false;
+            err = errno;
+        }
+    }
     close();
-    if (!ok) throw IOFault(file + " (" + std::strerror(err) + ")");
+    if (!ok) throw IOFault(file + " (" + std::strerror(err != 0 ? err : EIO) + ")");
 }
 
 std::optional<NameList> FileEntry::list() {
@@ -184,11 +198,24 @@ StoreRef FileEntry::create(const std::string& name) {
     // Renaming the file onto its own name gives an existing file that differs only in letter
     // case the case asked for, on hosts that ignore case.
     HostSystem::moveFile(path, path);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return nullptr;
-    auto entry = std::make_shared<FileEntry>(path);
-    entry->output = out;
-    return entry;
+    // The bytes go to a new file of its own in the same folder, renamed over the old file when
+    // written in full (see write).
+    for (int n = 0; n < 1000; n++) {
+        std::string temporary = path + "~" + std::to_string(n);
+        HostSystem::NewFileResult made = HostSystem::writeNewFile(temporary, {});
+        if (made == HostSystem::NewFileResult::Exists) continue;
+        if (made == HostSystem::NewFileResult::Failed) return nullptr;
+        std::FILE* out = std::fopen(temporary.c_str(), "wb");
+        if (!out) {
+            std::remove(temporary.c_str());
+            return nullptr;
+        }
+        auto entry = std::make_shared<FileEntry>(path);
+        entry->output = out;
+        entry->temporary = temporary;
+        return entry;
+    }
+    return nullptr;
 }
 
 StoreRef FileEntry::createDirectory(const std::string& name) {
@@ -204,6 +231,9 @@ void FileEntry::close() {
     input = nullptr;
     if (output) std::fclose(output);
     output = nullptr;
+    // A temporary file that was not renamed into place is removed.
+    if (!temporary.empty()) std::remove(temporary.c_str());
+    temporary.clear();
 }
 
 }  // namespace kavo

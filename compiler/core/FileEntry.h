@@ -55,6 +55,8 @@ class FileEntry : public IStoreEntry {
     std::string file;
     std::FILE* input = nullptr;
     std::FILE* output = nullptr;
+    // The file that create opened in place of this one; renamed over it by a complete write.
+    std::string temporary;
 };
 
 }  // namespace kavo

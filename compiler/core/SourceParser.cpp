@@ -305,6 +305,15 @@ void SourceParser::skip() {
     }
 }
 
+// Past the nesting bound: error 900 once, and the rest of the source is skipped, so every open
+// construct ends at the end of input.
+void SourceParser::tooDeep() {
+    if (!nestingReported) Diagnostics::error(pos(), MessageCatalog::m900);
+    nestingReported = true;
+    while (token() != kEndOfInput) next();
+    scanner->errorPos = pos();
+}
+
 void SourceParser::skipToTypeDeclaration() {
     while (token() != kClass && token() != kInterface && token() != kEndOfInput) next();
 }
@@ -459,6 +468,7 @@ ObjectBuffer* SourceParser::typeList() {
 }
 
 TreeNode* SourceParser::classBody(Name* className, bool isInterface) {
+    Nest nest(this);
     int p = pos();
     actions->beginClassBody(p, className, inMember != 0);
     expect(kLBrace);
@@ -615,6 +625,7 @@ TreeNode* SourceParser::variableInitializer() {
 }
 
 TreeNode* SourceParser::arrayInitializer(TreeNode* arrayType, int position) {
+    Nest nest(this);
     expect(kLBrace);
     ObjectBuffer* elements = actions->newList();
     if (token() == kComma) {
@@ -670,13 +681,16 @@ TreeNode* SourceParser::embeddedStatement() {
     return actions->newBlock(p, list);
 }
 
-// The statement of a labelled statement: exactly one tree of any kind is answered as it is.
+// The statement of a labelled statement and the body of try, catch or finally without braces:
+// exactly one tree is answered as it is, except a class declaration, which gets a block of its
+// own as in an embedded statement, so that the class's scope ends with the statement and every
+// statement position treats a local class alike.
 TreeNode* SourceParser::singleStatement() {
     int p = pos();
     ObjectBuffer* list = actions->newList();
     blockStatement(list);
     TreeNode* only = actions->singleElement(list);
-    if (only != nullptr) {
+    if (only != nullptr && only->tag != TreeTags::kClassDecl) {
         void* slot;
         list->release(&slot);
         return only;
@@ -706,6 +720,7 @@ TreeNode* SourceParser::parenthesised() {
 }
 
 void SourceParser::blockStatement(ObjectBuffer* list) {
+    Nest nest(this);
     int p = pos();
     switch (token()) {
         case kSemicolon:
@@ -962,8 +977,16 @@ TreeNode* SourceParser::parseExpression() {
     return term(kExpr);
 }
 
+TreeNode* SourceParser::parseWholeExpression() {
+    TreeNode* t = parseExpression();
+    if (token() == kSemicolon) next();
+    if (token() != kEndOfInput) syntaxError(pos(), MessageCatalog::m206);
+    return t;
+}
+
 // Assignment (right-associative) over a conditional.
 TreeNode* SourceParser::term(int mode) {
+    Nest nest(this);
     TreeNode* t = conditional(mode);
     if ((mode & kExpr) && actions->mayBeExpr && isAssignment(token())) {
         int p = pos();
@@ -998,10 +1021,14 @@ TreeNode* SourceParser::binary(int mode) {
     ensureStackRoom();
     size_t base = operatorTop;
     operandStack[operandTop++] = t;
-    while (precedence[token()] >= 0) {
+    for (int chain = 1; precedence[token()] >= 0; ++chain) {
+        // A chain of n operators makes a tree n deep.
         int op = token();
         int p = pos();
-        if (op == kInstanceof) {
+        if (nesting + chain > kMaxNesting) {
+            // At the end of input now: the pending operators are applied below.
+            tooDeep();
+        } else if (op == kInstanceof) {
             // Combines with the operand on top once tighter operators are applied to it.
             next();
             TreeNode* type = term(kType);
@@ -1029,6 +1056,7 @@ TreeNode* SourceParser::binary(int mode) {
 }
 
 TreeNode* SourceParser::unary(int mode) {
+    Nest nest(this);
     if (mode & kExpr) {
         switch (token()) {
             case kPlus:
@@ -1143,7 +1171,9 @@ TreeNode* SourceParser::literal() {
 }
 
 TreeNode* SourceParser::postfix(TreeNode* t, int mode, int start) {
-    for (;;) {
+    for (int chain = 1;; ++chain) {
+        // Each selection, call, index or postfix operator nests the tree one level deeper.
+        if (nesting + chain > kMaxNesting) tooDeep();
         int p = pos();
         switch (token()) {
             case kPlusPlus:

@@ -32,6 +32,9 @@ class SourceParser {
 
     // One expression; also every nested expression.
     virtual TreeNode* parseExpression();
+    // An expression that must be the whole text (a debugger expression, which the driver ends
+    // with ";"): a token after it other than that final ";" is reported as 206.
+    TreeNode* parseWholeExpression();
     // The whole file: package clause, imports and type declarations in source order.
     virtual ObjectBuffer* parseCompilationUnit();
 
@@ -46,6 +49,23 @@ class SourceParser {
     int token() const;
     int pos() const;
     void next();
+
+    // The nesting of the tree being built (recursion into expressions, statements, blocks,
+    // initializers and class bodies, plus the length of the operator or postfix chain at hand) is
+    // bounded, so that no later phase runs out of machine stack on it.
+    static constexpr int kMaxNesting = 100000;
+    int nesting = 0;
+    bool nestingReported = false;
+    struct Nest {
+        SourceParser* parser;
+        explicit Nest(SourceParser* p) : parser(p) {
+            if (++parser->nesting > kMaxNesting) parser->tooDeep();
+        }
+        ~Nest() { --parser->nesting; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+    };
+    void tooDeep();
 
     // Error reporting and recovery.
     void syntaxError(int position, const CompilerMessage* message);

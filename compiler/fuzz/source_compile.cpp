@@ -1,20 +1,29 @@
 // Fuzz target: whole compiles of arbitrary source text against the generated class library, one
 // after another through one compile driver as an IDE keeps it: parsing, declaration, checking,
-// inner-class flattening and code generation into an in-memory output folder.
+// inner-class flattening and code generation into an in-memory output folder, then native lowering
+// of the inputs that compile clean.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BackEndNatives.h"
 #include "ByteArrayStore.h"
 #include "CompileDriver.h"
 #include "CompilerStartup.h"
+#include "FileEntry.h"
+#include "RecordingBackEnd.h"
 #include "StoreView.h"
 #include "tests/CompilerWorld.h"
+
+#ifndef KAVO_RUNTIME_CLASSES
+#define KAVO_RUNTIME_CLASSES ""  // no runtime class: compiles are not lowered
+#endif
 
 namespace {
 
@@ -100,13 +109,48 @@ std::vector<std::string> words() {
     return list;
 }
 
+// Declarations put where a statement goes: after "{", ";", ")", ":" and the keywords that take
+// a statement, so that labels, if, loops and braceless try, catch and finally bodies get them.
+const char* const kDeclarations[] = {
+    "class K { } ",
+    "class K extends Object { int f() { return 1; } } ",
+    "interface J { } ",
+    "abstract class A2 implements Runnable { } ",
+    "final class F2 { static int s; } ",
+    "int v = 1; ",
+    "class Object implements Runnable { } ",
+    "l2: class L2 { } ",
+};
+
+// Qualifiers put before "new" and "this" (and before any name): null, primitive values, class
+// names, calls, array elements and other objects as outer instances and qualifiers.
+const char* const kQualifiers[] = {
+    "null.", "5 .", "x.", "this.", "Object.", "super.", "new Object().", "(\"s\").",
+    "y[0].", "f().", "Fuzz.", "Fuzz.this.", "((Object) null).", "'c'.",
+};
+
+bool startsWith(const std::string& text, size_t at, const char* word) {
+    const size_t n = std::strlen(word);
+    if (text.compare(at, n, word) != 0) return false;
+    return at + n >= text.size() || !isWordByte(static_cast<uint8_t>(text[at + n]));
+}
+
+// The token boundaries after which a statement may start.
+bool beforeStatement(const std::string& in, const Token& t) {
+    const char c = in[t.begin];
+    return c == '{' || c == ';' || c == ')' || c == ':' || startsWith(in, t.begin, "else") ||
+           startsWith(in, t.begin, "try") || startsWith(in, t.begin, "finally") ||
+           startsWith(in, t.begin, "do");
+}
+
 }  // namespace
 
 // Most byte-level mutations of a source break its syntax, and the compile then ends in the
 // parser. Token-level mutations (a span of tokens deleted, copied elsewhere or swapped with
-// another, a token replaced by a keyword, an operator or a name) keep most inputs parsable, so
-// checking and code generation see unusual but well-formed programs; a third of the mutations
-// stay libFuzzer's own.
+// another, a declaration put where a statement goes, a qualifier put before new, this or a name,
+// a token replaced by a keyword, an operator or a name) keep most inputs parsable, so checking
+// and code generation see unusual but well-formed programs; a third of the mutations stay
+// libFuzzer's own.
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
@@ -123,7 +167,14 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     const size_t at = rng() % n;
     const size_t span = 1 + rng() % std::min<size_t>(16, n - at);
     std::string out;
-    switch (rng() % 4) {
+    // A random one of the tokens that pass the test, or none.
+    auto pick = [&](auto test) -> size_t {
+        std::vector<size_t> found;
+        for (size_t i = 0; i < n; ++i)
+            if (test(tokens[i])) found.push_back(i);
+        return found.empty() ? n : found[rng() % found.size()];
+    };
+    switch (rng() % 6) {
         case 0:  // delete a span
             out = text(0, at) + text(at + span, n);
             break;
@@ -138,6 +189,22 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
             const size_t span2 = 1 + rng() % std::min<size_t>(16, n - second);
             out = text(0, at) + text(second, second + span2) + text(at + span, second) +
                   text(at, at + span) + text(second + span2, n);
+            break;
+        }
+        case 3: {  // a declaration where a statement goes
+            const size_t after = pick([&](const Token& t) { return beforeStatement(in, t); });
+            const size_t to = after < n ? after + 1 : rng() % (n + 1);
+            out = text(0, to) + kDeclarations[rng() % std::size(kDeclarations)] + text(to, n);
+            break;
+        }
+        case 4: {  // a qualifier before new or this, sometimes before any name
+            const bool anyName = rng() % 4 == 0;
+            size_t before = pick([&](const Token& t) {
+                if (anyName) return isWordByte(static_cast<uint8_t>(in[t.begin]));
+                return startsWith(in, t.begin, "new") || startsWith(in, t.begin, "this");
+            });
+            if (before == n) before = at;
+            out = text(0, before) + kQualifiers[rng() % std::size(kQualifiers)] + text(before, n);
             break;
         }
         default:  // replace a token by a word
@@ -198,6 +265,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto out = kavo::ByteArrayStore::make(nullptr, "out");
     out->makeDirectory();
     kavo::test::MarkingReporter reporter;
+    // With the runtime class on the class path, every input that compiles without errors is also
+    // lowered to native code (-native, the stand-in code generator, no -printtree).
+    static const bool lowering = [s] {
+        if (std::string(KAVO_RUNTIME_CLASSES).empty()) return false;
+        kavo::BackEndNatives::install(&kavo::RecordingBackEnd::instance());
+        kavo::test::CompilerWorld::context().options.native = true;
+        std::vector<kavo::StoreRef> path{
+            kavo::StoreView::make(kavo::FileEntry::make(KAVO_RUNTIME_CLASSES))};
+        for (kavo::StoreRef p : kavo::test::CompilerWorld::libraryPath()) path.push_back(p);
+        s->driver.setClassPath(path);
+        return true;
+    }();
+    (void)lowering;
     // Errors in the source are reported; an internal fault escapes as an exception and ends the
     // run as a finding.
     s->driver.compile({file}, out, &reporter);

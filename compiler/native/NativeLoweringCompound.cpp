@@ -156,7 +156,7 @@ int32_t NativeLowering::lowerRecomputed(TreeNode* tree, int32_t* list, Type* exp
                (static_cast<SelectNode*>(lhs)->sym->flags & SymbolFlags::kStatic) == 0) {
         auto* select = static_cast<SelectNode*>(lhs);
         first = prepare(select->selected, nullptr);
-        access = [&] {
+        access = [&, select] {
             int32_t address = BE::methodProc(symbolHandle(select->sym, context));
             return BE::genFldNode(NK_INDIR, 0, typeHandle(leftType, context), address, use(first),
                                   0, 0);

@@ -65,7 +65,10 @@ bool isValueConstant(const Type* t) {
 std::vector<Symbol*> membersInEntryOrder(ClassSymbol* c) {
     std::vector<Symbol*> members;
     if (c->members == nullptr) return members;
-    for (Symbol* e = c->members->elements(); e; e = e->nextInScope) members.push_back(e);
+    // A nested class stays visible in its outer class under its simple name (an alias entry,
+    // also read from a class file's inner-class records): a name, not a member of the type.
+    for (Symbol* e = c->members->elements(); e; e = e->nextInScope)
+        if (e->kind != SymbolKinds::kAlias) members.push_back(e);
     std::reverse(members.begin(), members.end());
     return members;
 }

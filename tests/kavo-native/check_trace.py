@@ -26,7 +26,8 @@ symbol that endCompilation gets):
 - per method, the names of the methods the trace calls (NK_CALL) equal the names of the
   methods javap -c shows invoked, once runtime entry points (java_alloc..., init_class,
   init_interface, declare_root), the valueOf of each string constant and the class
-  initialisers' "<clinit>" calls are set aside. Overloads are matched by their parameter
+  initialisers' "<clinit>" calls are set aside (and getClass, the outer-instance null check of
+  class files). Overloads are matched by their parameter
   types; where they cannot be matched, a name's overloads are compared together.
 
 A string constant's bytes (genStringConst) and a name (genSym, beginCompilation) are read by the
@@ -531,7 +532,7 @@ def check(path, compilations=None):
 
 
 # javap's side: javap -p -v of class files, one text per file.
-CLASS_LINE = re.compile(r"^[^ ].*?\b(?:class|interface) (\S+)")
+CLASS_LINE = re.compile(r"^(?:[^ ].*?\s)?(?:class|interface) (\S+)")
 INVOKED = re.compile(r"// (?:Interface)?Method (\S+?):\(")
 
 
@@ -593,7 +594,18 @@ def class_file_of(comp, classes_dir):
     """The class file of a class compilation's class under classes_dir, or None."""
     if comp.class_name is None:
         return None
-    return os.path.realpath(os.path.join(classes_dir, *comp.class_name.split(".")) + ".class")
+    # A nested class's file joins its outer class's name with '$': from the right, each dot may
+    # be such a join instead of a package separator.
+    parts = comp.class_name.split(".")
+    first = None
+    for nested in range(len(parts)):
+        head, tail = parts[:len(parts) - nested], parts[len(parts) - nested:]
+        path = os.path.realpath(os.path.join(classes_dir, *head[:-1], "$".join(head[-1:] + tail))
+                                + ".class")
+        first = first or path
+        if os.path.isfile(path):
+            return path
+    return first
 
 
 def compare_with_javap(compilations, shown):
@@ -635,7 +647,9 @@ def compare_with_javap(compilations, shown):
                 for c in sorted(called - m[3]):
                     faults.append("%s, method %s: calls %s, which javap does not show invoked" %
                                   (where, label, c))
-                for c in sorted(m[3] - called):
+                # getClass is how class files check an outer instance for null (dup,
+                # invokevirtual getClass, pop); the native path calls nothing for it.
+                for c in sorted(m[3] - called - {"getClass"}):
                     faults.append("%s, method %s: does not call %s, which javap shows invoked" %
                                   (where, label, c))
     return faults

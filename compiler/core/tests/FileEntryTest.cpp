@@ -5,7 +5,16 @@
 
 #include "FileEntry.h"
 #include "HostSystem.h"
+#include "IOFault.h"
 #include "TestDirectory.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 using namespace kavo;
 
@@ -124,3 +133,54 @@ TEST(FileEntryTest, CreateInAMissingDirectoryGivesNone) {
     test::TestDirectory dir;
     EXPECT_EQ(FileEntry::make(dir.file("nowhere"))->create("A.class"), nullptr);
 }
+
+namespace kavo {
+
+// A created file is written under a temporary name and renamed over the old file only when
+// complete: no temporary file stays behind, whether the entry is written or dropped.
+TEST(FileEntryTest, CreateReplacesOnlyAfterACompleteWrite) {
+    test::TestDirectory dir;
+    dir.write("A.class", "old");
+    {
+        auto out = FileEntry::make(dir.path)->create("A.class");
+        ASSERT_TRUE(out);
+        EXPECT_EQ(text(FileEntry(dir.file("A.class")).readAll()), "old");
+    }  // dropped without a write
+    EXPECT_EQ(text(FileEntry(dir.file("A.class")).readAll()), "old");
+    auto out = FileEntry::make(dir.path)->create("A.class");
+    out->write(span("new"));
+    EXPECT_EQ(text(FileEntry(dir.file("A.class")).readAll()), "new");
+    EXPECT_EQ(FileEntry(dir.path).list()->size(), 1u);
+}
+
+#ifndef _WIN32
+// A write that fails part way (here at the file-size limit) throws and leaves the old file whole.
+TEST(FileEntryTest, FailedWriteLeavesTheOldFile) {
+    test::TestDirectory dir;
+    dir.write("A.class", "old");
+    const std::string big(64 * 1024, 'x');
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        auto out = FileEntry::make(dir.path)->create("A.class");
+        if (!out) _exit(2);
+        try {
+            out->write(std::span(reinterpret_cast<const uint8_t*>(big.data()), big.size()));
+        } catch (const IOFault& e) {
+            _exit(std::string(e.what()).find("File too large") != std::string::npos ? 0 : 3);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);  // 1: written, 2: not created, 3: another text
+    EXPECT_EQ(text(FileEntry(dir.file("A.class")).readAll()), "old");
+    EXPECT_EQ(FileEntry(dir.path).list()->size(), 1u);
+}
+#endif
+
+}  // namespace kavo

@@ -314,10 +314,20 @@ class LoweringHarness : public ::testing::Test {
         ASSERT_EQ(lower({{"T.java", text}}), 0) << reporter.printed;
     }
 
-    // The body recorded for the first function of that name ("" when there is none).
+    // Each named function's body equals the expected text.
+    struct BodyCase {
+        const char* function;
+        const char* expected;
+    };
+    void expectBodies(std::initializer_list<BodyCase> cases) const {
+        for (const BodyCase& c : cases) EXPECT_EQ(body(c.function), c.expected) << c.function;
+    }
+
+    // The body recorded for the last function of that name ("" when there is none; "-" for an
+    // empty body).
     std::string body(const std::string& name) const {
-        for (const auto& [n, text] : functions)
-            if (n == name) return text;
+        for (auto it = functions.rbegin(); it != functions.rend(); ++it)
+            if (it->first == name) return it->second;
         return "";
     }
 

@@ -6,11 +6,6 @@ namespace {
 
 class LoweringStatements : public test::LoweringHarness {};
 
-struct BodyCase {
-    const char* method;
-    const char* expected;
-};
-
 const char* const kStatements =
     "class T {\n"
     "  int f;\n"
@@ -47,7 +42,7 @@ const char* const kStatements =
 
 TEST_F(LoweringStatements, EachStatementKind) {
     lowerClass(kStatements);
-    const BodyCase cases[] = {
+    expectBodies({
         // A constructor returns its receiver, from a return statement and at its end; the
         // superclass's constructor is called through its table slot.
         {"<init>",
@@ -85,8 +80,7 @@ TEST_F(LoweringStatements, EachStatementKind) {
         // A synchronized statement is its body (its lock is not lowered, its finally is empty).
         {"locked", "{CALL ~hashCode(o)}"},
         {"raise", "{RAISE(CALL ~<init>(CALL java_alloc(.java_lang_Error)))}"},
-    };
-    for (const BodyCase& c : cases) EXPECT_EQ(body(c.method), c.expected) << c.method;
+    });
 }
 
 }  // namespace

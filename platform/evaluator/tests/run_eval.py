@@ -92,6 +92,16 @@ ERROR_CASES = [
      r"error in expression \(column = 1\): variable n not found in class Sample"),
     ("SyntaxError", "return k + k;", "k +",
      r"error in expression \(column = 4\): illegal start of expression"),
+    # Tokens after the expression are an error, not ignored.
+    ("TrailingTokens", "return k + k;", "k + 1 ) ) junk",
+     r"error in expression \(column = 7\): malformed expression"),
+    ("TrailingExpression", "return k + k;", "k; k",
+     r"error in expression \(column = 4\): malformed expression"),
+    # An anonymous class needs a class and locals of its own: the expression cannot be evaluated.
+    ("AnonymousClass", "int j = i * 2;", "new Object() { }",
+     r"error in expression \(column = 11\): expression cannot be evaluated"),
+    ("AnonymousClassArgument", "int j = i * 2;", "i + new Object() { int v = 2; }.hashCode()",
+     r"error in expression \(column = 15\): expression cannot be evaluated"),
 ]
 
 # One debugging session: several evaluations by one compiler service, failed ones between good
