@@ -38,6 +38,7 @@ namespace kavo {
 
 void (*CompileDriver::flattenUnit)(CompilationUnitNode* unit) = nullptr;
 void (*CompileDriver::lowerUnit)(CompilationUnitNode* unit) = nullptr;
+void (*CompileDriver::beginCompile)() = nullptr;
 Symbol* (*CompileDriver::findTreeAt)(CompilationUnitNode*, int) = nullptr;
 TreeNode* (*CompileDriver::findStatementAtLine)(CompilationUnitNode*, int) = nullptr;
 std::optional<std::vector<uint8_t>> (*CompileDriver::compileExpression)(const std::string&,
@@ -114,6 +115,8 @@ void CompileDriver::startCompile() {
     // The line context was checked against the classes as they were before this compile.
     releaseCache();
     context.classFileManager->beginCompile();
+    // The native lowering's run begins afresh: "dump.xxx" is made again at its first unit.
+    if (beginCompile) beginCompile();
 }
 
 std::vector<ClassSymbol*> CompileDriver::compile(const std::vector<StoreRef>& sources,

@@ -78,6 +78,9 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
     // lowering of a generated unit; installed at start-up by the phases that provide them.
     static void (*flattenUnit)(CompilationUnitNode* unit);
     static void (*lowerUnit)(CompilationUnitNode* unit);
+    // Called as each compile starts, so that the native lowering forgets the compile before
+    // (its trace is opened again at the compile's first lowered unit); none when unset.
+    static void (*beginCompile)();
     // The debugger-expression compiler's operations, installed at start-up by that compiler:
     // the symbol named at a packed position of a checked unit, the statement context of a
     // line, and the class file of an expression in such a context (none after errors).

@@ -67,6 +67,7 @@ void CompilerStartup::initStatics() {
     // The phase loop's queue D: native lowering.
     NativeLowering::initStatics();
     CompileDriver::lowerUnit = NativeLowering::lowerCompilationUnit;
+    CompileDriver::beginCompile = NativeLowering::resetRun;
 }
 
 }  // namespace kavo

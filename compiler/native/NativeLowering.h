@@ -27,7 +27,8 @@ class NativeLowering {
     // The phase loop's queue-D step: lowers one unit with a new empty context. A unit whose
     // classes need runtime entry points the runtime class lacks is reported (313) and skipped.
     static void lowerCompilationUnit(CompilationUnitNode* unit);
-    // Forgets that the trace was opened (the next unit opens it again); for tests.
+    // Forgets that the trace was opened (the next unit opens it again); called as each compile
+    // starts.
     static void resetRun();
 
     // Appends the tree's statements to list; returns the new list (Part of the statement

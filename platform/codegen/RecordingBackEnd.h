@@ -97,6 +97,8 @@ class RecordingBackEnd : public BackEndNatives {
     int32_t firstHandle() const { return first_; }
     int32_t nextHandle() const { return next_; }
     bool inCompilation() const { return open_; }
+    // Records held: those of the open class compilation (none between compilations).
+    size_t recordCount() const { return records_.size(); }
     // The procedure and body of every genFunction of the current class compilation.
     const std::vector<std::pair<int32_t, int32_t>>& functions() const { return functions_; }
     // Nested text of a handle: a node with its operands, a list with its statements, a symbol by

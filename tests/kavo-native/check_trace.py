@@ -244,6 +244,7 @@ class Compilation:
         self.window = []  # statements and lists made since the last genFunction
         self.functions = []  # (Java name, parameters, names called, where)
         self.class_name = None
+        self.unit_name = None  # the unit symbol's name: the flat class name, "." made "_"
         self.class_file = None
 
     def name_of(self, handle):
@@ -442,9 +443,10 @@ class Compilation:
             if h in self.stmt_kind:
                 faults.append("%s: statement %s made after the last function of its class "
                               "compilation" % (where, self.describe(h)))
-        text = self.symbols.get(unit, ("", ""))[0]
+        text, name = self.symbols.get(unit, ("", ""))
         if text.startswith("class ") or text.startswith("interface "):
             self.class_name = text.split(" ", 1)[1]
+            self.unit_name = name or None
 
 
 def check(path, compilations=None):
@@ -532,7 +534,7 @@ def check(path, compilations=None):
 
 
 # javap's side: javap -p -v of class files, one text per file.
-CLASS_LINE = re.compile(r"^(?:[^ ].*?\s)?(?:class|interface) (\S+)")
+CLASS_LINE = re.compile(r"^(?:[^ ].*? )?(?:class|interface) (\S+)")
 INVOKED = re.compile(r"// (?:Interface)?Method (\S+?):\(")
 
 
@@ -558,7 +560,9 @@ def javap_methods(text):
     names of the methods its code invokes)]."""
     methods = []
     cls, current, body = None, None, False
+    previous = ""  # the instruction before this line's
     for line in text.split("\n"):
+        instruction, previous = previous, line.split(":", 1)[-1].strip()
         if not body:
             m = CLASS_LINE.match(line)
             if m and cls is None and not line.startswith("Classfile "):
@@ -585,27 +589,42 @@ def javap_methods(text):
             methods.append(current)
             continue
         m = INVOKED.search(line)
+        # dup; invokevirtual Object.getClass; pop: the class file's check of an outer instance
+        # for null before an inner object is made, no call of the source.
+        if m and m.group(1) == "java/lang/Object.getClass" and instruction == "dup":
+            continue
         if m and current is not None:
             current[3].add(m.group(1).rsplit(".", 1)[-1].strip('"'))
     return methods
 
 
-def class_file_of(comp, classes_dir):
-    """The class file of a class compilation's class under classes_dir, or None."""
+def class_files_by_unit(classes_dir):
+    """The class files under classes_dir by unit name (the internal name, "/" made "_")."""
+    found = {}
+    for base, _, files in os.walk(classes_dir):
+        for f in files:
+            if f.endswith(".class"):
+                path = os.path.join(base, f)
+                internal = os.path.relpath(path, classes_dir)[:-len(".class")]
+                internal = internal.replace(os.sep, "/")
+                found.setdefault(internal.replace("/", "_"), []).append(
+                    (internal, os.path.realpath(path)))
+    return found
+
+
+def class_file_of(comp, classes_dir, by_unit):
+    """The class file of a class compilation's class under classes_dir, or None. The unit name
+    is the flat name (nested and local classes' "$" names included); where two classes share a
+    unit name, the one whose name the Java symbol's text gives."""
     if comp.class_name is None:
         return None
-    # A nested class's file joins its outer class's name with '$': from the right, each dot may
-    # be such a join instead of a package separator.
-    parts = comp.class_name.split(".")
-    first = None
-    for nested in range(len(parts)):
-        head, tail = parts[:len(parts) - nested], parts[len(parts) - nested:]
-        path = os.path.realpath(os.path.join(classes_dir, *head[:-1], "$".join(head[-1:] + tail))
-                                + ".class")
-        first = first or path
-        if os.path.isfile(path):
+    candidates = by_unit.get(comp.unit_name, []) if comp.unit_name else []
+    if len(candidates) == 1:
+        return candidates[0][1]
+    for internal, path in candidates:
+        if internal.replace("/", ".") == comp.class_name:
             return path
-    return first
+    return os.path.realpath(os.path.join(classes_dir, *comp.class_name.split(".")) + ".class")
 
 
 def compare_with_javap(compilations, shown):
@@ -670,8 +689,9 @@ def main(argv):
         faults += check(path, compilations)
     if opts.classes:
         files = set()
+        by_unit = class_files_by_unit(opts.classes)
         for comp in compilations:
-            comp.class_file = class_file_of(comp, opts.classes)
+            comp.class_file = class_file_of(comp, opts.classes, by_unit)
             if comp.class_file and os.path.isfile(comp.class_file):
                 files.add(comp.class_file)
         shown = javap_verbose(opts.javap, sorted(files)) if files else {}

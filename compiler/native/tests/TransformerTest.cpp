@@ -176,6 +176,28 @@ TEST_F(Transformer, UnitNames) {
     EXPECT_EQ(outside->type->slot(), 0);
 }
 
+// A nested class stays visible in its outer class under its simple name, in a compiled class
+// after flattening and in a library class read with its inner-class records: a name, neither
+// translated as a member nor added as a field.
+TEST_F(Transformer, NestedClassNamesAreNoMembers) {
+    compile({{"Holder.java",
+              "abstract class Holder extends Thread implements java.util.Map {\n"
+              "    class Inner { int v; }\n"
+              "    static class Nested { }\n"
+              "    Character character;\n"
+              "    java.util.Map map;\n"
+              "    int x;\n"
+              "}\n"}});
+    ClassSymbol* holder = classNamed("Holder");
+    ASSERT_NE(holder, nullptr);
+    std::string t;
+    ASSERT_NO_THROW(t = trace(holder, true)) << t;
+    EXPECT_EQ(linesWith(t, "importing class java.lang.Thread").size(), 1u) << t;
+    EXPECT_EQ(linesWith(t, "importing interface java.util.Map").size(), 1u) << t;
+    for (const char* name : {",Inner,5)", ",Nested,6)", ",State,5)", ",Entry,5)"})
+        EXPECT_EQ(linesWith(t, name).size(), 0u) << name << "\n" << t;
+}
+
 // Each class compilation starts afresh: the same class compiled twice is translated twice.
 TEST_F(Transformer, EachCompilationTranslatesAgain) {
     compile({{"Twice.java", "class Twice { int x; }\n"}});
