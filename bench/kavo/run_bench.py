@@ -10,7 +10,8 @@ corpus's time is the sum of its processes, its memory the largest peak). Each co
 each corpus --runs times into a fresh output directory under /usr/bin/time -v; the medians of
 wall time and peak resident memory are printed with the ratios kavo/other. All three compile
 against the same generated class library (<build>/sdk/lib/classes.zip); javac uses its own
-release-7 signatures, as --release requires. kavo -native (the native lowering into the stand-in
+release-7 signatures, as --release requires. The kavo-trace column is kavo -native -printtree
+(the whole back-end trace written too; target: at most 3x plain kavo). kavo -native (the native lowering into the stand-in
 code generator, no -printtree) is measured in the same run against the build's runtime class
 (<build>/sdk/classes), in the output folder as current directory (it makes "dump.xxx" there); its
 median is compared with the plain compile's (limit: 1.5 times). --instructions also counts the
@@ -50,6 +51,9 @@ def compilers(build):
         "kavo": lambda out, files: [kavo, "-nowarn", "-classpath", classes, "-d", out] + files,
         "kavo-native": lambda out, files: [kavo, "-native", "-nowarn", "-classpath", native_path,
                                            "-d", out] + files,
+        # -printtree: the whole back-end trace written to dump.xxx as well.
+        "kavo-trace": lambda out, files: [kavo, "-native", "-printtree", "-nowarn", "-classpath",
+                                          native_path, "-d", out] + files,
         "javac": lambda out, files: ["javac", "--release", "7", "-Xlint:-options", "-nowarn",
                                      "-d", out] + files,
         "ecj": lambda out, files: ["ecj", "-source", "1.3", "-target", "1.1", "-nowarn",
@@ -77,7 +81,7 @@ def corpora(work, only, classes):
 
 
 # Compilers that write a file in the current directory: they run in the output folder.
-IN_OUTPUT_FOLDER = {"kavo-native"}
+IN_OUTPUT_FOLDER = {"kavo-native", "kavo-trace"}
 
 
 def measure(command, groups, work, in_output=False):
@@ -173,6 +177,11 @@ def main():
                 if ki and ni:
                     line += "  instructions %.2f" % (ni / ki)
                 print(line)
+        for corpus in sorted({c for c, _ in table}):
+            k, t = table.get((corpus, "kavo")), table.get((corpus, "kavo-trace"))
+            if k and t and not k[2] and not t[2] and k[0] > 0:
+                print("%-10s kavo -native -printtree / plain kavo: time %.2f (limit 3)" %
+                      (corpus, t[0] / k[0]))
         if any(v[2] for (c, n), v in table.items() if n.startswith("kavo")):
             print("\nnote: kavo failed on some compiles (no class file or a non-zero exit);"
                   " its figures for that corpus do not cover a whole compile"
