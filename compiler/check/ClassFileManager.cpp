@@ -250,9 +250,17 @@ bool ClassFileManager::loadPackage(ClassSymbol* p) {
                 enterNamed(Name::internByteArray(std::string_view(n).substr(0, n.size() - 6)));
     }
     // An earlier compile's source class counts only where the listing above still finds it.
-    for (auto& [fullName, s] : CompilerContext::instance().classes)
+    // A class owned by a package has a full name under that package's, so the table's index
+    // by package holds every candidate.
+    auto& classes = CompilerContext::instance().classes;
+    Name* packageName = p == TypeEnvironment::rootPackage ? nullptr : p->fullName();
+    for (Name* fullName : classes.namesIn(packageName)) {
+        auto it = classes.find(fullName);
+        if (it == classes.end()) continue;
+        ClassSymbol* s = it->second;
         if (s->kind == SymbolKinds::kClass && s->owner == p && !staleSources.count(s))
             enterNamed(s->name);
+    }
     packageFound[p] = exists;
     return exists;
 }

@@ -231,7 +231,7 @@ int NameResolver::checkModifiers(int position, int flags, CheckContext* env, int
 
 bool NameResolver::checkDuplicate(int position, Symbol* s, Scope* scope) {
     bool duplicate = false;
-    for (Symbol* e = scope->table[Scope::bucketOf(s->name)]; e && e->scope && !duplicate;
+    for (Symbol* e = scope->chainOf(s->name); e && e->scope && !duplicate;
          e = e->nextInBucket) {
         Symbol* other = e->origin;
         if (e->scope != scope || e->name != s->name || other == s || other->kind != s->kind ||

@@ -21,7 +21,7 @@ namespace kavo::resolve {
 template <typename F>
 void forEachNamed(Scope* scope, Name* name, F f) {
     if (!scope) return;
-    for (Symbol* e = scope->table[Scope::bucketOf(name)]; e && e->scope; e = e->nextInBucket)
+    for (Symbol* e = scope->chainOf(name); e && e->scope; e = e->nextInBucket)
         if (e->name == name && f(e->origin)) return;
 }
 

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ClassTable.h"
 #include "CompilerEnvironment.h"
 #include "Options.h"
 
@@ -33,8 +34,8 @@ class CompilerContext : public CompilerEnvironment {
     std::vector<StoreRef> classPath;
     // The source root: the current directory.
     StoreRef sourceRoot;
-    // Classes and packages by full name.
-    std::unordered_map<Name*, ClassSymbol*> classes;
+    // Classes and packages by full name, indexed by package.
+    ClassTable classes;
     // Top-level classes declared by the sources of the current run, by full name (the test for
     // a class declared twice); cleared by the compile driver.
     std::unordered_map<Name*, ClassSymbol*> sourceClasses;

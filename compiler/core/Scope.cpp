@@ -1,4 +1,4 @@
-// Scope: entering, shadowing, leaving and relinking entries in a shared 128-bucket table.
+// Scope: entering, shadowing, leaving and relinking entries in a shared table that grows.
 #include "Scope.h"
 
 #include <vector>
@@ -13,11 +13,88 @@ namespace {
 
 Symbol* endMarkerSymbol = nullptr;
 
-Symbol** newTable() {
-    return static_cast<Symbol**>(RunArena::allocate(sizeof(Symbol*) * Scope::kBuckets));
+// An entry of one of the table's own scopes (not one of a table its chains continue into).
+bool ownedBy(const Symbol* e, const ScopeTable* t) {
+    return e->scope != nullptr && e->scope->table == t;
+}
+
+// Links the last own entry of every chain (or the bucket head) to the current head of the
+// matching chain of the table t continues into. t has at least as many buckets as that table,
+// so each of t's chains meets exactly one of its chains.
+void linkTail(ScopeTable* t) {
+    for (uint32_t b = 0; b <= t->mask; ++b) {
+        Symbol* next = t->tail ? t->tail->heads[b & t->tail->mask] : Scope::endMarker();
+        Symbol* last = nullptr;
+        for (Symbol* e = t->heads[b]; ownedBy(e, t); e = e->nextInBucket) last = e;
+        if (last)
+            last->nextInBucket = next;
+        else
+            t->heads[b] = next;
+    }
+}
+
+// Spreads t's own entries over `buckets` buckets, keeping their order within each chain; every
+// new chain ends where the old chain it came from ended.
+void rehash(ScopeTable* t, uint32_t buckets) {
+    auto** heads = static_cast<Symbol**>(RunArena::allocate(sizeof(Symbol*) * buckets));
+    const uint32_t newMask = buckets - 1;
+    std::vector<Symbol*> own;
+    for (uint32_t b = 0; b <= t->mask; ++b) {
+        own.clear();
+        Symbol* e = t->heads[b];
+        for (; ownedBy(e, t); e = e->nextInBucket) own.push_back(e);
+        for (uint32_t nb = b; nb < buckets; nb += t->mask + 1) heads[nb] = e;
+        for (auto it = own.rbegin(); it != own.rend(); ++it) {
+            Symbol*& head = heads[(*it)->name->hashCode() & newMask];
+            (*it)->nextInBucket = head;
+            head = *it;
+        }
+    }
+    t->heads = heads;
+    t->mask = newMask;
+}
+
+// After t's chains changed shape, links the chains of every table that continues into t to
+// t's current heads (growing a smaller one first), and so on down.
+void relinkIncluders(ScopeTable* t) {
+    for (ScopeTable* d = t->includers; d; d = d->nextIncluder) {
+        if (d == t) continue;
+        if (d->buckets() < t->buckets()) rehash(d, t->buckets());
+        linkTail(d);
+        relinkIncluders(d);
+    }
+}
+
+void grow(ScopeTable* t, uint32_t buckets) {
+    rehash(t, buckets);
+    relinkIncluders(t);
+}
+
+void setTail(ScopeTable* t, ScopeTable* other) {
+    if (t->tail == other) return;
+    if (t->tail) {
+        for (ScopeTable** p = &t->tail->includers; *p; p = &(*p)->nextIncluder)
+            if (*p == t) {
+                *p = t->nextIncluder;
+                break;
+            }
+    }
+    t->tail = other;
+    t->nextIncluder = other->includers;
+    other->includers = t;
 }
 
 }  // namespace
+
+ScopeTable::ScopeTable(uint32_t buckets)
+    : heads(static_cast<Symbol**>(RunArena::allocate(sizeof(Symbol*) * buckets))),
+      mask(buckets - 1) {
+    for (uint32_t b = 0; b < buckets; ++b) heads[b] = Scope::endMarker();
+}
+
+Symbol*& ScopeTable::head(Name* name) {
+    return heads[name->hashCode() & mask];
+}
 
 void Scope::init() {
     if (!endMarkerSymbol)
@@ -34,10 +111,19 @@ int Scope::bucketOf(Name* name) {
     return name->hashCode() & (kBuckets - 1);
 }
 
-Scope::Scope(Scope* next, Symbol* owner, Symbol** table) : next(next), owner(owner), table(table) {}
+Scope::Scope(Scope* next, Symbol* owner, ScopeTable* table)
+    : next(next), owner(owner), table(table) {}
 
-Scope::Scope(Scope* next, Symbol* owner) : next(next), owner(owner), table(newTable()) {
-    for (int b = 0; b < kBuckets; ++b) table[b] = next ? next->table[b] : endMarker();
+Scope::Scope(Scope* next, Symbol* owner) : next(next), owner(owner) {
+    if (!next) {
+        table = new ScopeTable(kFirstBuckets);
+        return;
+    }
+    // A copy of next's heads sees next's entries as they are now: next gets its full size
+    // first, so that it never rehashes under the copied heads.
+    if (next->table->buckets() < uint32_t(kBuckets)) grow(next->table, kBuckets);
+    table = new ScopeTable(kBuckets);
+    for (int b = 0; b < kBuckets; ++b) table->heads[b] = next->table->heads[b];
 }
 
 Scope* Scope::nest() {
@@ -51,9 +137,9 @@ void Scope::unlink() {
     if (next) next->hasNested = false;
     active = false;
     for (Symbol* e = firstEntry; e; e = e->nextInScope) {
-        int b = bucketOf(e->name);
-        CompilerUtil::check(table[b] == e);
-        table[b] = e->nextInBucket;
+        Symbol*& head = table->head(e->name);
+        CompilerUtil::check(head == e);
+        head = e->nextInBucket;
         e->nextInBucket = nullptr;
     }
 }
@@ -65,9 +151,9 @@ void Scope::relink() {
     std::vector<Symbol*> own;
     for (Symbol* e = firstEntry; e; e = e->nextInScope) own.push_back(e);
     for (auto it = own.rbegin(); it != own.rend(); ++it) {
-        int b = bucketOf((*it)->name);
-        (*it)->nextInBucket = table[b];
-        table[b] = *it;
+        Symbol*& head = table->head((*it)->name);
+        (*it)->nextInBucket = head;
+        head = *it;
     }
 }
 
@@ -75,12 +161,15 @@ void Scope::enter(Symbol* symbol) {
     CompilerUtil::check(active && !hasNested);
     if (symbol->scope) symbol = symbol->copyFor(symbol->name);
     symbol->scope = this;
-    int b = bucketOf(symbol->name);
-    symbol->nextInBucket = table[b];
-    table[b] = symbol;
+    Symbol*& head = table->head(symbol->name);
+    symbol->nextInBucket = head;
+    head = symbol;
     symbol->nextInScope = firstEntry;
     firstEntry = symbol;
     if (!symbol->owner) symbol->owner = owner;
+    // Two entries a chain on average before the table doubles.
+    if (++table->entries > 2 * table->buckets() && table->buckets() < uint32_t(kBuckets))
+        grow(table, table->buckets() * 2);
 }
 
 void Scope::enterOnce(Symbol* symbol) {
@@ -97,32 +186,44 @@ void Scope::enterAll(Scope* other) {
 }
 
 void Scope::include(Scope* other) {
-    for (int b = 0; b < kBuckets; ++b) {
-        Symbol* last = nullptr;
-        for (Symbol* e = table[b]; e->scope; e = e->nextInBucket) last = e;
-        if (last)
-            last->nextInBucket = other->table[b];
-        else
-            table[b] = other->table[b];
+    ScopeTable* o = other->table;
+    if (table->buckets() < o->buckets()) grow(table, o->buckets());
+    if (table->tail == nullptr) {
+        // Every entry of the chains is the table's own: the other's chains follow them.
+        setTail(table, o);
+        linkTail(table);
+    } else {
+        // Chains that already continue elsewhere get the other's chains at their very end.
+        for (uint32_t b = 0; b <= table->mask; ++b) {
+            Symbol* last = nullptr;
+            for (Symbol* e = table->heads[b]; e->scope; e = e->nextInBucket) last = e;
+            if (last)
+                last->nextInBucket = o->heads[b & o->mask];
+            else
+                table->heads[b] = o->heads[b & o->mask];
+        }
     }
     next = other;
 }
 
 void Scope::relink(Scope* other) {
-    for (int b = 0; b < kBuckets; ++b) {
+    ScopeTable* o = other->table;
+    if (table->buckets() < o->buckets()) grow(table, o->buckets());
+    for (uint32_t b = 0; b <= table->mask; ++b) {
         // This scope's own entries come first in each chain.
         Symbol* last = nullptr;
-        for (Symbol* e = table[b]; e->scope == this; e = e->nextInBucket) last = e;
+        for (Symbol* e = table->heads[b]; e->scope == this; e = e->nextInBucket) last = e;
         if (last)
-            last->nextInBucket = other->table[b];
+            last->nextInBucket = o->heads[b & o->mask];
         else
-            table[b] = other->table[b];
+            table->heads[b] = o->heads[b & o->mask];
     }
+    if (table->tail == nullptr) setTail(table, o);
 }
 
 Symbol* Scope::lookup(Name* name) {
     CompilerUtil::check(active && !hasNested);
-    Symbol* e = table[bucketOf(name)];
+    Symbol* e = table->head(name);
     while (e->scope && e->name != name) e = e->nextInBucket;
     return e;
 }

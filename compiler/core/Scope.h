@@ -1,5 +1,8 @@
-// Scope: names to symbols for one region; nested scopes share one 128-bucket table.
+// Scope: names to symbols for one region; nested scopes share one hash table that starts small
+// and grows.
 #pragma once
+
+#include <cstdint>
 
 #include "RunArena.h"
 
@@ -8,20 +11,42 @@ namespace kavo {
 class Name;
 class Symbol;
 
+// The hash table that a scope and the scopes nested in it share. It starts with a few buckets
+// and doubles (up to Scope::kBuckets) as entries come, so the many small scopes of a compile
+// (one per class, package, unit and method) stay small. A table whose chains end in another
+// table's (Scope::include) is one of that table's includers: when the other table grows, its
+// includers' chains are linked again to its new bucket heads.
+struct ScopeTable {
+    KAVO_RUN_LIFETIME
+
+    Symbol** heads;
+    uint32_t mask;                     // bucket count - 1
+    uint32_t entries = 0;              // entries entered into the table's scopes
+    ScopeTable* tail = nullptr;        // the table this one's chains continue into
+    ScopeTable* includers = nullptr;   // the tables whose chains continue into this one
+    ScopeTable* nextIncluder = nullptr;
+
+    explicit ScopeTable(uint32_t buckets);
+    uint32_t buckets() const { return mask + 1; }
+    Symbol*& head(Name* name);
+};
+
 class Scope {
   public:
     KAVO_RUN_LIFETIME
 
+    // The most buckets a table gets; a new table starts with kFirstBuckets.
     static constexpr int kBuckets = 128;
+    static constexpr int kFirstBuckets = 8;
 
     Scope* next;
     Symbol* owner;
-    Symbol** table;  // kBuckets heads; shared with the scopes made by nest()
+    ScopeTable* table;  // shared with the scopes made by nest()
     Symbol* firstEntry = nullptr;
     bool hasNested = false;
     bool active = true;
 
-    Scope(Scope* next, Symbol* owner, Symbol** table);
+    Scope(Scope* next, Symbol* owner, ScopeTable* table);
     // A new table: a copy of next's bucket heads, or all end markers.
     Scope(Scope* next, Symbol* owner);
 
@@ -39,6 +64,8 @@ class Scope {
     void relink(Scope* other);
     // The innermost entry of that name, or the end marker (an entry without scope).
     Symbol* lookup(Name* name);
+    // The head of the chain that holds the name's entries (entries of other names follow too).
+    Symbol* chainOf(Name* name) const { return table->head(name); }
     Symbol* elements() const { return firstEntry; }
 
     // The scope as a one-time enumeration of its own entries (consumes firstEntry).
@@ -48,6 +75,7 @@ class Scope {
     // The end marker of every chain; made by init().
     static Symbol* endMarker();
     static void init();
+    // The bucket of a name in a table of kBuckets buckets (a smaller table takes its low bits).
     static int bucketOf(Name* name);
 };
 

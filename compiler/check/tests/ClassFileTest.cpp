@@ -383,6 +383,35 @@ TEST_F(ClassFileTest, MissingPackageIsReportedEveryTime) {
     EXPECT_NE(member(there, "A"), nullptr);
 }
 
+// Classes known to the run but not on the class path are listed with their own package only:
+// not with the package above or below it, not when nested in a class, not in the unnamed
+// package unless they are top-level there.
+TEST_F(ClassFileTest, ListedPackageHoldsItsKnownClassesOnly) {
+    TestDirectory dir;
+    dir.write("p/OnPath.class", "");
+    context().classPath = {FileEntry::make(dir.path)};
+    declareClass("p.Known", 1);
+    declareClass("p.q.Deeper", 1);
+    declareClass("Top", 1);
+    ClassSymbol* outer = declareClass("r.Outer", 1);
+    ClassSymbol* nested = declareClass("p.Outer$In", 1);
+    nested->owner = outer;
+    ClassSymbol* p = manager().getPackage(nm("p"));
+    EXPECT_TRUE(manager().loadPackage(p));
+    EXPECT_NE(member(p, "OnPath"), nullptr);
+    EXPECT_NE(member(p, "Known"), nullptr);
+    EXPECT_EQ(member(p, "Deeper"), nullptr);
+    EXPECT_EQ(member(p, "Outer$In"), nullptr);
+    EXPECT_EQ(member(p, "Top"), nullptr);
+    ClassSymbol* root = manager().getPackage(nullptr);
+    manager().loadPackage(root);
+    EXPECT_NE(member(root, "Top"), nullptr);
+    EXPECT_EQ(member(root, "Known"), nullptr);
+    ClassSymbol* q = manager().getPackage(nm("p.q"));
+    manager().loadPackage(q);
+    EXPECT_NE(member(q, "Deeper"), nullptr);
+}
+
 TEST_F(ClassFileTest, PackageAndClassOfOneNameClash) {
     manager().getPackage(nm("a.b"));
     try {

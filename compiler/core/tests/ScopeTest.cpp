@@ -84,11 +84,14 @@ TEST(ScopeTest, UnlinkRelinkKeepsBucketOrderOfManyEntries) {
         inner->enter(s);
         mine.push_back(s);
     }
-    std::vector<Symbol*> heads(inner->table, inner->table + Scope::kBuckets);
+    std::vector<Symbol*> heads(inner->table->heads,
+                               inner->table->heads + inner->table->buckets());
     inner->unlink();
     for (Symbol* s : mine) EXPECT_EQ(outer->lookup(s->name)->scope, outer);
     inner->relink();
-    EXPECT_EQ(std::vector<Symbol*>(inner->table, inner->table + Scope::kBuckets), heads);
+    EXPECT_EQ(std::vector<Symbol*>(inner->table->heads,
+                                   inner->table->heads + inner->table->buckets()),
+              heads);
     for (Symbol* s : mine) EXPECT_EQ(inner->lookup(s->name), s);
 }
 
@@ -162,6 +165,77 @@ TEST(ScopeTest, IncludeAndEnterAll) {
     EXPECT_EQ(walk.nextElement(), onlyInherited);
     EXPECT_EQ(walk.nextElement(), inh);
     EXPECT_FALSE(walk.hasMoreElements());
+}
+
+// Tables start small and grow as entries come, also while nested scopes share them and while
+// other tables' chains continue into them: every entry stays found, shadowing stays in order.
+TEST(ScopeTest, GrowingTablesKeepEveryChain) {
+    FrontFixture::get();
+    Scope* base = new Scope(nullptr, nullptr);
+    EXPECT_EQ(base->table->buckets(), uint32_t(Scope::kFirstBuckets));
+    Scope* middle = new Scope(nullptr, nullptr);
+    Scope* top = new Scope(nullptr, nullptr);
+    std::vector<Symbol*> inBase, inMiddle, inTop;
+    for (int i = 0; i < 4; ++i) {
+        inBase.push_back(var(numbered("n", i).c_str()));
+        base->enter(inBase.back());
+    }
+    for (int i = 0; i < 3; ++i) {
+        inMiddle.push_back(var(numbered("n", i * 2).c_str()));  // shadows n0, n2, n4
+        middle->enter(inMiddle.back());
+    }
+    middle->include(base);
+    top->include(middle);
+    VariableSymbol* topN0 = var("n0");
+    top->enter(topN0);
+    // The base grows from a few buckets to all of them while two tables continue into it; the
+    // top table grows with it, each nested level enters more, and a nested scope comes and goes.
+    for (int i = 4; i < 400; ++i) {
+        inBase.push_back(var(numbered("n", i).c_str()));
+        base->enter(inBase.back());
+    }
+    EXPECT_EQ(base->table->buckets(), uint32_t(Scope::kBuckets));
+    EXPECT_GE(top->table->buckets(), base->table->buckets());
+    Scope* block = top->nest();
+    for (int i = 0; i < 100; ++i) block->enter(var(numbered("local", i).c_str()));
+    EXPECT_EQ(block->lookup(nm("local7"))->scope, block);
+    block->unlink();
+
+    EXPECT_EQ(top->lookup(nm("n0")), topN0);
+    EXPECT_EQ(topN0->nextSameName(), inMiddle[0]);
+    EXPECT_EQ(inMiddle[0]->nextSameName(), inBase[0]);
+    EXPECT_EQ(inBase[0]->nextSameName(), Scope::endMarker());
+    EXPECT_EQ(top->lookup(nm("local7")), Scope::endMarker());
+    // Chains continue into the base's heads as they were when it last grew (at its 129th
+    // entry): the entries before are all found through both tables, later ones once the tables
+    // are linked again, as a class links behind its superclass once that is complete.
+    auto expectFound = [&](int below) {
+        for (int i = 1; i < below; ++i) {
+            Symbol* expected = (i == 2 || i == 4) ? inMiddle[i / 2] : inBase[i];
+            ASSERT_EQ(top->lookup(expected->name), expected) << i;
+            ASSERT_EQ(middle->lookup(expected->name), expected) << i;
+        }
+    };
+    expectFound(129);
+    EXPECT_EQ(top->lookup(nm("n399")), Scope::endMarker());
+    middle->relink(base);
+    top->relink(middle);
+    expectFound(400);
+    block->relink();
+    EXPECT_EQ(block->lookup(nm("local7"))->scope, block);
+    EXPECT_EQ(block->lookup(nm("n399")), inBase[399]);
+}
+
+TEST(ScopeTest, TwoArgumentScopeKeepsItsViewWhenTheOuterTableGrows) {
+    FrontFixture::get();
+    Scope* outer = new Scope(nullptr, nullptr);
+    VariableSymbol* early = var("early");
+    outer->enter(early);
+    Scope* inner = new Scope(outer, nullptr);
+    for (int i = 0; i < 500; ++i) outer->enter(var(numbered("later", i).c_str()));
+    EXPECT_EQ(inner->lookup(nm("early")), early);
+    EXPECT_EQ(inner->lookup(nm("later3")), Scope::endMarker());
+    EXPECT_EQ(outer->lookup(nm("later499"))->scope, outer);
 }
 
 TEST(ScopeTest, Enumerators) {
