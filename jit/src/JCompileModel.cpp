@@ -315,6 +315,9 @@ int LoadOperand(JitCompileState* st, int i, uint32_t mask, bool forWrite) {
         if (src.kind == KIND_CONST) {
             MoveConstant(st, target, src.value);
         } else {
+            // Only a value of at most 32 bits goes into a register: bytecode that mixes types
+            // (a double or a long half stored by istore) brings a wider operand here.
+            JIT_MODEL_CHECK(src.size == 0 || src.size == 1 || src.size == 2 || src.size == 4);
             EmitLoad(st, target, src);
         }
         ReleaseOperandRegisters(st, src);
