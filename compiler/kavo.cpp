@@ -36,6 +36,19 @@ void runCompiler(Run& run) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KAVO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KAVO_ASAN 1
+#endif
+#endif
+#ifdef KAVO_ASAN
+constexpr size_t kCompileStack = size_t{1} << 30;
+#else
+constexpr size_t kCompileStack = size_t{64} << 20;
+#endif
+
 int main(int argc, char** argv) {
     Run run{std::vector<std::string>(argv + 1, argv + argc)};
 #ifdef _WIN32
@@ -45,12 +58,13 @@ int main(int argc, char** argv) {
     // A write past the file-size limit fails with an error (reported as 701) instead of ending
     // the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Same 64 MB as the Win32 build; fall back to the main thread if no such thread can start.
+    // Same 64 MB as the Win32 build (1 GB under AddressSanitizer, whose frames are several times
+    // larger); fall back to the main thread if no such thread can start.
     pthread_attr_t attr;
     pthread_t thread;
     bool started = false;
     if (pthread_attr_init(&attr) == 0) {
-        if (pthread_attr_setstacksize(&attr, 64u << 20) == 0) {
+        if (pthread_attr_setstacksize(&attr, kCompileStack) == 0) {
             auto body = [](void* p) -> void* {
                 runCompiler(*static_cast<Run*>(p));
                 return nullptr;
