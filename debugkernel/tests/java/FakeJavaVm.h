@@ -8,9 +8,17 @@
 #include <vector>
 
 #include "JavaMemory.h"
+#include "JavaSymbols.h"
 #include "JavaVmLayout.h"
 
 namespace dbktest {
+
+// A class host that asks for no breakpoints and plants none.
+struct NoHost : dbk::JavaClassHost {
+    int32_t wantClassBreakpoints(int32_t, const std::string&) override { return 0; }
+    void setInternalBreakpoint(dbk::JavaSourceFile*, uint32_t) override {}
+    void plantSourceBreakpoints(const std::string&) override {}
+};
 
 using namespace dbk::jvl;
 

@@ -10,12 +10,6 @@ using namespace dbktest;
 
 namespace {
 
-struct NoHost : JavaClassHost {
-    int32_t wantClassBreakpoints(int32_t, const std::string&) override { return 0; }
-    void setInternalBreakpoint(JavaSourceFile*, uint32_t) override {}
-    void plantSourceBreakpoints(const std::string&) override {}
-};
-
 class JavaStackTest : public ::testing::Test {
   protected:
     void SetUp() override {
