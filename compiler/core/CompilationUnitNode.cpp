@@ -104,6 +104,7 @@ void CompilationUnitNode::enterClasses() {
     }
     packageSymbol->position = position;
     onDemandScope = new Scope(nullptr, packageSymbol);
+    onDemandShared = false;
     membersPrepared = false;
     namedScope = new Scope(nullptr, packageSymbol);
     pendingUnits[sourceKey(source)] = this;
@@ -129,7 +130,7 @@ void CompilationUnitNode::prepareMembers() {
     if (membersPrepared) return;
     membersPrepared = true;
     StoreRef previous = Diagnostics::setCurrentSource(source);
-    importPackage(position, onDemandScope,
+    importPackage(position, this,
                   manager().getPackage(Name::internByteArray(std::string_view("java.lang"))));
     // The package clause and the imports (classes come after them in a unit).
     for (TreeNode* tree : defs)
@@ -161,22 +162,118 @@ void CompilationUnitNode::importClass(Scope* scope, ClassSymbol* c) {
     }
 }
 
-void CompilationUnitNode::importPackage(int position, Scope* scope, ClassSymbol* package) {
+void CompilationUnitNode::importPackage(int position, CompilationUnitNode* unit,
+                                        ClassSymbol* package) {
     try {
         if (!manager().loadPackage(package))
             Diagnostics::warning(position, MessageCatalog::m704, packagePath(package));
-        for (Symbol* e = package->members->elements(); e; e = e->nextInScope)
-            if (e->origin->kind == SymbolKinds::kClass)
-                importClass(scope, static_cast<ClassSymbol*>(e->origin));
+        importClassesOf(unit, package, true);
     } catch (const IOFault& e) {
         Diagnostics::error(position, MessageCatalog::m702, package, e.what());
     }
 }
 
-void CompilationUnitNode::importMemberClasses(Scope* scope, ClassSymbol* c) {
-    for (Symbol* e = c->members->elements(); e; e = e->nextInScope)
-        if (e->origin->kind == SymbolKinds::kClass)
-            importClass(scope, static_cast<ClassSymbol*>(e->origin));
+void CompilationUnitNode::importMemberClasses(CompilationUnitNode* unit, ClassSymbol* c) {
+    importClassesOf(unit, c, false);
+}
+
+namespace {
+
+// Units that import the same packages and classes on demand in the same order get the same
+// entries, a few hundred of them (java.lang alone holds about a hundred classes). The first
+// unit's imports build a scope that later units take over for as long as what it was built from
+// is unchanged. A taken-over scope is never entered into: the unit's next import on demand
+// makes (or takes) another one.
+struct ImportKey {
+    Scope* from;     // the shared scope imported into; null for an empty one
+    Symbol* source;  // the package or class whose classes are imported
+    bool package;
+    bool operator==(const ImportKey&) const = default;
+};
+
+struct ImportKeyHash {
+    size_t operator()(const ImportKey& k) const {
+        return std::hash<const void*>()(k.from) * 31 + std::hash<const void*>()(k.source) * 2 +
+               (k.package ? 1 : 0);
+    }
+};
+
+struct ImportStep {
+    Scope* scope;      // the entries of `from` and then the classes imported
+    Scope* members;    // the source's member scope when the scope was built
+    Symbol* first;     // its newest entry then (entries only come in front)
+    uint32_t entries;  // its table's entry count then
+    // The simple names the nested-class records gave the classes imported (null: no record),
+    // in import order: a record made later would import a class under another name.
+    std::vector<Name*> namings;
+};
+
+std::unordered_map<ImportKey, ImportStep, ImportKeyHash> importSteps;
+
+Name* namingOf(ClassSymbol* c) {
+    ClassNaming* naming = ClassNaming::find(c->fullName());
+    return naming ? naming->simpleName : nullptr;
+}
+
+bool stillValid(const ImportStep& step, Scope* members) {
+    if (step.members != members || step.first != members->firstEntry ||
+        step.entries != members->table->entries)
+        return false;
+    size_t i = 0;
+    for (Symbol* e = members->elements(); e; e = e->nextInScope) {
+        if (e->origin->kind != SymbolKinds::kClass) continue;
+        if (i == step.namings.size() || step.namings[i] != namingOf(static_cast<ClassSymbol*>(e->origin)))
+            return false;
+        ++i;
+    }
+    return i == step.namings.size();
+}
+
+}  // namespace
+
+void CompilationUnitNode::importClassesOf(CompilationUnitNode* unit, ClassSymbol* source,
+                                          bool package) {
+    Scope* members = source->members;
+    Scope*& scope = unit->onDemandScope;
+    if (!unit->onDemandShared && scope->firstEntry != nullptr) {
+        // A scope of the unit's own (one that could not be shared): filled in place.
+        for (Symbol* e = members->elements(); e; e = e->nextInScope)
+            if (e->origin->kind == SymbolKinds::kClass)
+                importClass(scope, static_cast<ClassSymbol*>(e->origin));
+        return;
+    }
+    const ImportKey key{unit->onDemandShared ? scope : nullptr, source, package};
+    if (auto it = importSteps.find(key); it != importSteps.end() && stillValid(it->second, members)) {
+        scope = it->second.scope;
+        unit->onDemandShared = true;
+        return;
+    }
+    auto* built = new Scope(nullptr, unit->packageSymbol);
+    if (unit->onDemandShared) {
+        // The shared scope's entries again, in the order they came.
+        std::vector<Symbol*> entries;
+        for (Symbol* e = scope->elements(); e; e = e->nextInScope) entries.push_back(e);
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            built->enter((*it)->origin->copyFor((*it)->name));
+    }
+    ImportStep step{built, members, members->firstEntry, members->table->entries, {}};
+    // A class without owner would take the unit's package as its alias's owner, and one in no
+    // scope would be entered itself: such a scope stays the unit's own.
+    bool shareable = true;
+    for (Symbol* e = members->elements(); e; e = e->nextInScope) {
+        if (e->origin->kind != SymbolKinds::kClass) continue;
+        auto* c = static_cast<ClassSymbol*>(e->origin);
+        if (c->owner == nullptr || c->scope == nullptr) shareable = false;
+        step.namings.push_back(namingOf(c));
+        importClass(built, c);
+    }
+    scope = built;
+    unit->onDemandShared = shareable;
+    if (shareable) importSteps.insert_or_assign(key, std::move(step));
+}
+
+void CompilationUnitNode::forgetSharedImports() {
+    importSteps.clear();
 }
 
 Name* CompilationUnitNode::sourceKey(const StoreRef& source) {

@@ -28,6 +28,9 @@ class CompilationUnitNode : public TreeNode {
     // Classes imported on demand (and java.lang implicitly), and by single-type imports.
     Scope* onDemandScope = nullptr;
     Scope* namedScope = nullptr;
+    // onDemandScope is one that other units with the same imports use too: it is never entered
+    // into, an import makes a new one.
+    bool onDemandShared = false;
     // Next numbers of local class names and anonymous classes.
     int localClassCount = 1;
     bool membersPrepared = false;
@@ -71,11 +74,17 @@ class CompilationUnitNode : public TreeNode {
     // Enters a class into an import scope unless the scope holds one of the same full name; a
     // nested class goes in under its recorded simple name.
     static void importClass(Scope* scope, ClassSymbol* c);
-    // Imports every class of the package (warning 704 when its directory cannot be read, 702 on
-    // an I/O error).
-    static void importPackage(int position, Scope* scope, ClassSymbol* package);
-    // Imports every member class of the class.
-    static void importMemberClasses(Scope* scope, ClassSymbol* c);
+    // Imports every class of the package into the unit's on-demand scope (warning 704 when its
+    // directory cannot be read, 702 on an I/O error).
+    static void importPackage(int position, CompilationUnitNode* unit, ClassSymbol* package);
+    // Imports every member class of the class into the unit's on-demand scope.
+    static void importMemberClasses(CompilationUnitNode* unit, ClassSymbol* c);
+    // The classes of a package (package) or the member classes of a class into the unit's
+    // on-demand scope, taking over another unit's scope where that holds the same.
+    static void importClassesOf(CompilationUnitNode* unit, ClassSymbol* source, bool package);
+    // Drops the on-demand scopes kept for sharing (their memory may go with a compile's region);
+    // units holding one keep it.
+    static void forgetSharedImports();
 
     // Units declared but not yet completed, by the interned path of their source.
     static std::unordered_map<Name*, CompilationUnitNode*> pendingUnits;

@@ -85,6 +85,7 @@ void CompileDriver::endRegion(const CompileArena::Mark& start) {
     };
     std::erase_if(CompilationUnitNode::pendingUnits, released);
     std::erase_if(ClassDeclNode::uncompleted, released);
+    CompilationUnitNode::forgetSharedImports();
     ObjectBuffer::clearPool();
     CompileArena::release(start);
 }
@@ -112,6 +113,7 @@ void CompileDriver::startCompile() {
     // would enter a dead run's members into this run's classes.
     CompilationUnitNode::pendingUnits.clear();
     ClassDeclNode::uncompleted.clear();
+    CompilationUnitNode::forgetSharedImports();
     // The line context was checked against the classes as they were before this compile.
     releaseCache();
     context.classFileManager->beginCompile();

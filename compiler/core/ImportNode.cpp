@@ -26,9 +26,9 @@ void ImportNode::complete(CheckContext* env) {
         Type* t = select->selected->attr(env, SymbolKinds::kPackage | SymbolKinds::kClass,
                                               TypeEnvironment::anythingType);
         if (t->tag == TypeTags::kPackage) {
-            CompilationUnitNode::importPackage(position, unit->onDemandScope, t->typeSymbol);
+            CompilationUnitNode::importPackage(position, unit, t->typeSymbol);
         } else if (t->tag == TypeTags::kClass && t->typeSymbol) {
-            CompilationUnitNode::importMemberClasses(unit->onDemandScope, t->typeSymbol);
+            CompilationUnitNode::importMemberClasses(unit, t->typeSymbol);
         }
         return;
     }
