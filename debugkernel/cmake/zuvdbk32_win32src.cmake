@@ -9,7 +9,8 @@ add_library(dbk_w32portable STATIC
   ${DBK_W32SRC}/ModuleExports.cpp
   ${DBK_W32SRC}/ModuleFile.cpp
   ${DBK_W32SRC}/ExceptionText.cpp
-  ${DBK_W32SRC}/CallStub.cpp)
+  ${DBK_W32SRC}/CallStub.cpp
+  ${DBK_W32SRC}/CodePages.cpp)
 target_include_directories(dbk_w32portable PUBLIC ${DBK_W32SRC} ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
 toolset_add_gtest(dbk_w32portable_tests
@@ -34,6 +35,17 @@ if(NOT TOOLSET_WIN32)
       "DBK_OBJDUMP=\"${DBK_NATIVE_OBJDUMP}\"" "DBK_AS=\"${DBK_NATIVE_AS}\""
       "DBK_OBJCOPY=\"${DBK_NATIVE_OBJCOPY}\"" "DBK_CALLSTUB_S=\"${DBK_W32TESTS}/CallStub.s\"")
   endif()
+endif()
+
+# The code-page records over a fake image of the DWARF fixture, checked against GNU objdump.
+if(TARGET xtal_fixture)
+  toolset_add_gtest(dbk_codepages_tests
+    SOURCES ${DBK_W32TESTS}/CodePagesTest.cpp
+    LIBS dbk_w32portable xtal_dwarf)
+  add_dependencies(dbk_codepages_tests xtal_fixture)
+  target_compile_definitions(dbk_codepages_tests PRIVATE
+    "XTAL_FIXTURE_DIR=\"${PROJECT_BINARY_DIR}/platform/xtal32/fixture\""
+    "DBK_OBJDUMP=\"${XTAL_OBJDUMP}\"")
 endif()
 
 toolset_add_fuzzer(dbk_exports_fuzz
