@@ -48,6 +48,11 @@ if(TARGET xtal_fixture)
     "DBK_OBJDUMP=\"${XTAL_OBJDUMP}\"")
 endif()
 
+toolset_add_fuzzer(dbk_codepages_fuzz
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/codepages_fuzz.cpp
+  LIBS dbk_w32portable
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/codepages)
+
 toolset_add_fuzzer(dbk_exports_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/exports_fuzz.cpp
   LIBS dbk_w32portable
