@@ -10,13 +10,14 @@ add_library(dbk_w32portable STATIC
   ${DBK_W32SRC}/ModuleFile.cpp
   ${DBK_W32SRC}/ExceptionText.cpp
   ${DBK_W32SRC}/CallStub.cpp
-  ${DBK_W32SRC}/CodePages.cpp)
+  ${DBK_W32SRC}/CodePages.cpp
+  ${DBK_W32SRC}/DataPages.cpp)
 target_include_directories(dbk_w32portable PUBLIC ${DBK_W32SRC} ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
 toolset_add_gtest(dbk_w32portable_tests
   SOURCES ${DBK_W32TESTS}/ReadCacheTest.cpp ${DBK_W32TESTS}/ModuleExportsTest.cpp
           ${DBK_W32TESTS}/ModuleFileTest.cpp ${DBK_W32TESTS}/ExceptionTextTest.cpp
-          ${DBK_W32TESTS}/CallStubTest.cpp
+          ${DBK_W32TESTS}/CallStubTest.cpp ${DBK_W32TESTS}/DataPagesTest.cpp
   LIBS dbk_w32portable)
 
 if(NOT TOOLSET_WIN32)
@@ -37,15 +38,19 @@ if(NOT TOOLSET_WIN32)
   endif()
 endif()
 
-# The code-page records over a fake image of the DWARF fixture, checked against GNU objdump.
+# The code-page records and the statement walk over the DWARF fixture's image, checked against
+# GNU objdump; the step-over targets against GNU as.
 if(TARGET xtal_fixture)
-  toolset_add_gtest(dbk_codepages_tests
-    SOURCES ${DBK_W32TESTS}/CodePagesTest.cpp
-    LIBS dbk_w32portable xtal_dwarf)
-  add_dependencies(dbk_codepages_tests xtal_fixture)
-  target_compile_definitions(dbk_codepages_tests PRIVATE
+  find_program(DBK_STEP_AS as)
+  find_program(DBK_STEP_OBJCOPY objcopy)
+  toolset_add_gtest(dbk_stmt_tests
+    SOURCES ${DBK_W32TESTS}/CodePagesTest.cpp ${DBK_W32TESTS}/StmtScanTest.cpp
+    LIBS dbk_w32portable dbk_disasm xtal_dwarf)
+  add_dependencies(dbk_stmt_tests xtal_fixture)
+  target_compile_definitions(dbk_stmt_tests PRIVATE
     "XTAL_FIXTURE_DIR=\"${PROJECT_BINARY_DIR}/platform/xtal32/fixture\""
-    "DBK_OBJDUMP=\"${XTAL_OBJDUMP}\"")
+    "DBK_OBJDUMP=\"${XTAL_OBJDUMP}\"" "DBK_AS=\"${DBK_STEP_AS}\""
+    "DBK_OBJCOPY=\"${DBK_STEP_OBJCOPY}\"")
 endif()
 
 toolset_add_fuzzer(dbk_codepages_fuzz
