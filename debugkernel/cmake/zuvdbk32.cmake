@@ -20,6 +20,7 @@ toolset_add_gtest(dbk_support_tests
   SOURCES ${DBK_TESTS}/SupportTypesTest.cpp ${DBK_TESTS}/NamesTest.cpp
           ${DBK_TESTS}/ProgramFileTest.cpp ${DBK_TESTS}/ResultTest.cpp
           ${DBK_TESTS}/StubEvaluatorTest.cpp ${DBK_TESTS}/LogEvMgrTest.cpp
+          ${DBK_TESTS}/EventWaitTest.cpp
   LIBS dbk_support)
 
 toolset_add_fuzzer(dbk_progfile_fuzz

@@ -68,6 +68,7 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/AddrBreakHndlr.cpp
     ${DBK_W32SRC}/Eval32.cpp
     ${DBK_W32SRC}/Eval32Modules.cpp
+    ${DBK_W32SRC}/GlobalLogBlocks.cpp
     ${DBK_W32SRC}/SymTab32.cpp
     ${DBK_W32SRC}/W32SrcBkPt.cpp
     ${DBK_W32SRC}/IBkPt.cpp

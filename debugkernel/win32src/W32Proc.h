@@ -7,7 +7,9 @@
 #include "AddrBreakHndlr.h"
 #include "DebuggeeMemory.h"
 #include "Eval32.h"
+#include "GlobalLogBlocks.h"
 #include "IProc.h"
+#include "LogEvMgr.h"
 
 namespace dbk {
 
@@ -62,8 +64,8 @@ class W32Proc : public IProc, private DebuggeeMemory {
     DbkXEvBkPt* setXEvBkPt(DbkXEvBkPtClntOps*) override { return nullptr; }
     DbkResultWord delBkPt(DbkBkPt* bkpt) override;
     DbkResultWord delAllBkPts() override;
-    int32_t getEvent(void*) override { return 0; }
-    void clearEvents() override {}
+    int32_t getEvent(void* record280) override;
+    void clearEvents() override;
     int32_t getFCallState() override { return 0; }
     void cleanUp() override;
     void continueEvent(int32_t mode) override;
@@ -146,6 +148,9 @@ class W32Proc : public IProc, private DebuggeeMemory {
     char* baseName = nullptr;
     int32_t terminating = 0;
     Scratch scratch;
+    // The event log the IDE reads with getEvent.
+    GlobalLogBlocks logBlocks;
+    LogEvMgr eventLog{logBlocks};
 
   private:
     size_t readRaw(uint32_t address, void* buf, size_t n) override;
