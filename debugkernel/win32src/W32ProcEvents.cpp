@@ -5,6 +5,7 @@
 #include "AddrBreakHndlr.h"
 #include "DbgEvThread.h"
 #include "DbkClntOps.h"
+#include "FCallHndlr.h"
 #include "IDbk.h"
 #include "RunHndlr.h"
 #include "SymTab32.h"
@@ -123,6 +124,8 @@ int32_t W32Proc::onExitProcess(const DEBUG_EVENT& de) {
         t->runState = THREAD_ENDED;
     }
     logProcess(this, DBKEV_PROC_END, de.dwThreadId);
+    // A function call still running can no longer return.
+    if (auto* call = static_cast<FCallHndlr*>(eval.args.fcall)) call->cancel();
     releaseInspectors(nullptr);
     if (sink) {
         if (t) sink->threadExited(t->getId());
