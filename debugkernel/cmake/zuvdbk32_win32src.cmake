@@ -75,9 +75,11 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/Eval32Calls.cpp
     ${DBK_W32SRC}/FCallHndlr.cpp
     ${DBK_W32SRC}/SymTab32.cpp
+    ${DBK_W32SRC}/SymTab32Pages.cpp
     ${DBK_W32SRC}/W32SrcBkPt.cpp
     ${DBK_W32SRC}/IBkPt.cpp
     ${DBK_W32SRC}/RunCmds.cpp
+    ${DBK_W32SRC}/InstrStepOverHndlr.cpp
     ${DBK_W32SRC}/RunHndlr.cpp
     ${DBK_W32SRC}/W32Exception.cpp
     ${DBK_W32SRC}/W32Proc.cpp

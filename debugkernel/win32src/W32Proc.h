@@ -79,7 +79,9 @@ class W32Proc : public IProc, private DebuggeeMemory {
     int32_t startOnEventThread() override;
     int32_t nextSeqNo() override { return ++seqNo; }
     void setSeqNo(int32_t n) override { seqNo = n; }
-    int32_t setStmtBkPts(int32_t, uint32_t) override { return 0; }
+    int32_t setStmtBkPts(int32_t on, uint32_t address) override;
+    // The Win32 symbol table whose ranges hold address, or none.
+    SymTab32* symTabHolding(uint32_t address);
     int32_t prepareEvent(EventRecord& e) override;
 
     // Debug events (the thread events and the exception answer a handler answer 1 or 2).
