@@ -2,6 +2,7 @@
 #include "RunHndlr.h"
 
 #include "AddrBreakHndlr.h"
+#include "DataBkPtHndlr.h"
 #include "DbgEvThread.h"
 #include "IDbk.h"
 #include "W32Proc.h"
@@ -235,6 +236,8 @@ int RunHndlr::handleEvent() {
             p->finishEvent(CONTINUE);
             return 1;
         }
+        // A thread that stopped at a data watch has now run the faulting instruction.
+        if (t && p->dataHndlr) p->dataHndlr->stepDoneAfterStop(t);
         if (t) t->suspend();
         stepping = nullptr;
         if (resumeStopped() != 1) return 1;

@@ -183,6 +183,7 @@ int W32Proc::onException(const DEBUG_EVENT& de, int32_t& mode) {
             postReduce(e, this, runHndlr, PROTECT_FAULT, this, t);
             return 2;
         }
+        if (dataFault(fault, kind == 1, address, t)) return 2;
         if (execFault && t->exc.seen && t->exc.repeatCount == 0) return answer;
         if (!firstChance) {
             t->stopReasons = FAULT;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "AddrBreakHndlr.h"
+#include "DataPages.h"
 #include "DebuggeeMemory.h"
 #include "Eval32.h"
 #include "GlobalLogBlocks.h"
@@ -17,6 +18,7 @@ class W32Thread;
 class RunHndlr;
 class IBkPt;
 class SymTab32;
+class DataBkPtHndlr;
 
 class W32Proc : public IProc, private DebuggeeMemory {
   public:
@@ -69,8 +71,10 @@ class W32Proc : public IProc, private DebuggeeMemory {
     int32_t getFCallState() override { return eval.args.busy; }
     void cleanUp() override;
     void continueEvent(int32_t mode) override;
-    int32_t setDataBkPt(void*) override { return 0; }
-    int32_t clearDataBkPt(void*) override { return 0; }
+    int32_t setDataBkPt(void* addrBkPt) override;
+    int32_t clearDataBkPt(void* addrBkPt) override;
+    // An access violation in a watched page: the access is handed to the data-watch command.
+    bool dataFault(uint32_t fault, bool write, uint32_t instruction, W32Thread* t);
     int32_t enableRK(void*) override { return 0; }
     int32_t disableRK(void*) override { return 0; }
     uint32_t readWord(void*) override { return 0; }
@@ -150,6 +154,9 @@ class W32Proc : public IProc, private DebuggeeMemory {
     char* baseName = nullptr;
     int32_t terminating = 0;
     Scratch scratch;
+    // Data watches and the command that finishes their accesses (made with the first watch).
+    DataPages dataPages;
+    DataBkPtHndlr* dataHndlr = nullptr;
     // The event log the IDE reads with getEvent.
     GlobalLogBlocks logBlocks;
     LogEvMgr eventLog{logBlocks};
