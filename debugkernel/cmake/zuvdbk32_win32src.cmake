@@ -56,8 +56,16 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/W32ProcEvents.cpp
     ${DBK_W32SRC}/W32ProcFactory.cpp
     ${DBK_W32SRC}/W32TContext.cpp
-    ${DBK_W32SRC}/W32Thread.cpp)
-  target_link_libraries(dbk_kernel PUBLIC dbk_w32portable)
+    ${DBK_W32SRC}/W32Thread.cpp
+    ${DBK_W32SRC}/JavaProc.cpp
+    ${DBK_W32SRC}/SymTabJava.cpp
+    ${DBK_W32SRC}/JavaSrcBkPt.cpp
+    ${DBK_W32SRC}/JavaEvHndlr.cpp
+    ${DBK_W32SRC}/StmtStepJvHndlr.cpp
+    ${DBK_W32SRC}/JavaThread.cpp
+    ${DBK_W32SRC}/JavaTContext.cpp
+    ${DBK_W32SRC}/JavaInspect.cpp)
+  target_link_libraries(dbk_kernel PUBLIC dbk_w32portable dbk_java)
 
   # The programs the tests debug, and what GNU objdump says about their code.
   find_program(DBK_OBJDUMP NAMES i686-w64-mingw32-objdump objdump REQUIRED)

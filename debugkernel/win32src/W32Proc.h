@@ -15,6 +15,7 @@ class W32Thread;
 class RunHndlr;
 class IBkPt;
 class SymTab32;
+class JavaProc;
 
 class W32Proc : public IProc, private DebuggeeMemory {
   public:
@@ -78,6 +79,7 @@ class W32Proc : public IProc, private DebuggeeMemory {
     int32_t nextSeqNo() override { return ++seqNo; }
     void setSeqNo(int32_t n) override { seqNo = n; }
     int32_t setStmtBkPts(int32_t, uint32_t) override { return 0; }
+    int32_t isJavaSubclass(const char* cls, const char* super) override;
     int32_t prepareEvent(EventRecord& e) override;
 
     // Debug events (the thread events and the exception answer a handler answer 1 or 2).
@@ -146,6 +148,7 @@ class W32Proc : public IProc, private DebuggeeMemory {
     char* baseName = nullptr;
     int32_t terminating = 0;
     Scratch scratch;
+    JavaProc* java = nullptr;  // a Java target's record, or none
 
   private:
     size_t readRaw(uint32_t address, void* buf, size_t n) override;

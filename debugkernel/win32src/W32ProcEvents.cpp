@@ -5,6 +5,8 @@
 #include "DbgEvThread.h"
 #include "DbkClntOps.h"
 #include "IDbk.h"
+#include "JavaProc.h"
+#include "JavaThread.h"
 #include "RunHndlr.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
@@ -96,6 +98,10 @@ int W32Proc::onExitThread(const DEBUG_EVENT&, int32_t& mode) {
     t->runState = THREAD_ENDED;
     releaseInspectors(t);
     if (sink) sink->threadExited(t->getId());
+    if (JavaThread* j = t->java) {
+        j->runState = THREAD_ENDED;
+        if (sink && j->sink) sink->threadExited(j->getId());
+    }
     mode = CONTINUE;
     return 2;
 }
@@ -108,6 +114,10 @@ int32_t W32Proc::onExitProcess(const DEBUG_EVENT& de) {
         t->runState = THREAD_ENDED;
     }
     releaseInspectors(nullptr);
+    if (JavaThread* j = t ? static_cast<W32Thread*>(t)->java : nullptr) {
+        j->runState = THREAD_ENDED;
+        if (sink) sink->threadExited(j->getId());
+    }
     if (sink) {
         if (t) sink->threadExited(t->getId());
         sink->procExited();
@@ -145,6 +155,7 @@ int32_t W32Proc::onLoadDll(const DEBUG_EVENT& de) {
     }
     // The table keeps the file handle until it goes.
     eval.loadModule(d.hFile, base, name[0] ? name : nullptr);
+    javaModuleLoaded(this, name, symTabAt(base));
     if (opts.stopOnLoad) {
         if (W32Thread* t = eventThread()) {
             t->changeSuspendSetting(EVENT_REPORTED);

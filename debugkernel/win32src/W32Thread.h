@@ -9,6 +9,7 @@ namespace dbk {
 
 class W32Proc;
 class EvHndlr;
+class JavaThread;
 
 class W32Thread : public IThread {
   public:
@@ -53,7 +54,7 @@ class W32Thread : public IThread {
     uint32_t getVariableInfo(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {
         return 0;
     }
-    DbkThread* getJavaThread() override { return nullptr; }
+    DbkThread* getJavaThread() override;
     DbkThread* getNativeThread() override { return nullptr; }
 
     uint32_t getOsThreadId() override { return osTid; }
@@ -72,6 +73,7 @@ class W32Thread : public IThread {
     W32Proc* w32proc() const;
 
     uint32_t osTid;
+    JavaThread* java = nullptr;  // the Java thread running on this one, or none
     HANDLE handle;
     DWORD previousSuspendCount = 0;
     ExceptionBlock exc;
