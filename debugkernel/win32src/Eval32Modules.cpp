@@ -146,6 +146,7 @@ void Eval32::processEnded() {
     }
     if (DbEval32* e = fetch()) e->processEnded();
     current = nullptr;
+    reset();
 }
 
 DbkRegs* Eval32::getRegs() {

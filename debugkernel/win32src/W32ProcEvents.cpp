@@ -4,6 +4,7 @@
 #include "AddrBreakHndlr.h"
 #include "DbgEvThread.h"
 #include "DbkClntOps.h"
+#include "FCallHndlr.h"
 #include "IDbk.h"
 #include "JavaProc.h"
 #include "JavaThread.h"
@@ -113,6 +114,8 @@ int32_t W32Proc::onExitProcess(const DEBUG_EVENT& de) {
         lastThread = t;
         t->runState = THREAD_ENDED;
     }
+    // A function call still running can no longer return.
+    if (auto* call = static_cast<FCallHndlr*>(eval.args.fcall)) call->cancel();
     releaseInspectors(nullptr);
     if (JavaThread* j = t ? static_cast<W32Thread*>(t)->java : nullptr) {
         j->runState = THREAD_ENDED;
