@@ -6,6 +6,7 @@
 #include "DbkClntOps.h"
 #include "EventRecord.h"
 #include "IDbk.h"
+#include "JavaLineBkPt.h"
 #include "JavaSrcBkPt.h"
 #include "JavaThread.h"
 #include "JavaVmLayout.h"
@@ -190,11 +191,7 @@ void JavaEvHndlr::cancelJavaSteps() {
 }
 
 std::string JavaEvHndlr::classNameOf(uint32_t object) {
-    uint32_t mt = 0, handle = 0;
-    JavaMemory& m = table->mem;
-    if (!object || !m.u32(object + 4, mt) || (mt & 0x1F) || !m.u32(mt, handle)) return {};
-    JavaClass* c = table->files.classByHandle(handle);
-    return c ? c->name : std::string();
+    return classNameOfObject(table->files, object);
 }
 
 void JavaEvHndlr::output(uint32_t stream, const std::string& text) {

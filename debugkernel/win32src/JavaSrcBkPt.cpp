@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DbkClntOps.h"
+#include "JavaLineBkPt.h"
 #include "JavaProc.h"
 #include "SymTabJava.h"
 #include "W32Proc.h"
@@ -54,18 +55,16 @@ bool JavaSrcBkPt::plant() {
     }
     if (!t) return false;
     if (written) return true;  // planted once: 202 is written once
-    int32_t f = t->files.fileNumberOf(name);
-    if (f <= 0) return false;  // the class is not loaded yet: it plants when it arrives
-    JavaCodePos pos = t->files.positionToCode(f, uint32_t(l));
-    if (!pos.address || !pos.cls || !pos.cls->wantsBreakpoints ||
-        !t->events.bytes.plant(pos.address)) {
+    JavaLinePlant at = plantJavaLine(t->files, t->events.bytes, name, l);
+    if (at.result == JavaLinePlant::NOT_LOADED) return false;  // planted when the class comes
+    if (at.result != JavaLinePlant::PLANTED) {
         invalid = 1;
         changed = wasInvalid != invalid;
         return false;
     }
-    file = f;
+    file = at.file;
     line = l;
-    key = pos.address;
+    key = at.key;
     srcWord = key;
     written = 1;
     set = 1;

@@ -9,6 +9,7 @@
 #include "DbkLock.h"
 #include "IDbk.h"
 #include "JavaInspect.h"
+#include "JavaLineBkPt.h"
 #include "StmtStepJvHndlr.h"
 #include "SymTabJava.h"
 #include "W32Proc.h"
@@ -49,11 +50,8 @@ JavaThread::JavaThread(W32Thread* n, SymTabJava* t, uint32_t recordAddress)
     stack.readRecord(recordAddress);
     JavaProc* j = t->java;
     // The applet viewer names the applet's thread after the applet's class.
-    static const char kApplet[] = "thread applet-";
-    if (j->applet && stack.name.compare(0, sizeof kApplet - 1, kApplet) == 0) {
-        std::string cls = stack.name.substr(sizeof kApplet - 1);
-        size_t dot = cls.rfind('.');
-        if (dot != std::string::npos && cls.substr(dot + 1) == "class") cls.resize(dot);
+    std::string cls;
+    if (j->applet && appletClassOfThread(stack.name, cls)) {
         j->appletClassName = cls;
         t->files.appletClassName = cls;
     }
