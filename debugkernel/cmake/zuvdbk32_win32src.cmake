@@ -170,10 +170,16 @@ if(TOOLSET_WIN32)
   add_custom_command(TARGET dbk_win32_java_tests POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:zuvdbk32>
             $<TARGET_FILE:xtal32_standin> $<TARGET_FILE:qesdbkjv> $<TARGET_FILE:JAVAI>
-            ${JAVAVM_DIR}/classes.zip ${java_session_dir}/
+            ${JAVAVM_DIR}/classes.zip ${java_session_dir}/)
+  add_custom_command(OUTPUT ${java_session_dir}/work/expected.txt
     COMMAND ${CMAKE_COMMAND} -DJAVAC=${TOOLSET_JAVAC} -DJAVA=${TOOLSET_JAVA}
             -DSRC=${DBK_W32TESTS}/java -DOUT=${java_session_dir}/work
-            -P ${DBK_W32TESTS}/JavaExpected.cmake)
+            -P ${DBK_W32TESTS}/JavaExpected.cmake
+    DEPENDS ${DBK_W32TESTS}/java/JavaSession.java ${DBK_W32TESTS}/java/Worker.java
+            ${DBK_W32TESTS}/JavaExpected.cmake
+    COMMENT "the installed JVM's output of the Java session's program")
+  add_custom_target(dbk_java_session_expected DEPENDS ${java_session_dir}/work/expected.txt)
+  add_dependencies(dbk_win32_java_tests dbk_java_session_expected)
   set_tests_properties(dbk_win32_java_tests PROPERTIES WORKING_DIRECTORY ${java_session_dir})
 
   # The evaluator library belongs in the folder of whatever holds the kernel.

@@ -214,11 +214,13 @@ TEST_F(JavaSession, BreakpointsStepsValuesThreadsAndTheEnd) {
     EXPECT_EQ(header(t), "main() : " + std::to_string(first) + ", JavaSession, JavaSession.java");
     EXPECT_EQ(t->getRegContext()->currAddr() & 0x80000000u, 0x80000000u);
 
-    // Step over line by line down to the call.
+    // Step over line by line, over a call running 100,000 bytecodes, down to the next call.
     ASSERT_TRUE(stepOver(t));
     EXPECT_EQ(line(t), markerLine("JavaSession.java", "byte"));
     ASSERT_TRUE(stepOver(t));
     ASSERT_TRUE(stepOver(t));
+    ASSERT_TRUE(stepOver(t));
+    EXPECT_EQ(line(t), markerLine("JavaSession.java", "spin"));
     ASSERT_TRUE(stepOver(t));
     EXPECT_EQ(line(t), markerLine("JavaSession.java", "call"));
 
@@ -241,17 +243,6 @@ TEST_F(JavaSession, BreakpointsStepsValuesThreadsAndTheEnd) {
     EXPECT_EQ(DbkResult(eval(t, "n*", v, flags, column)).errCode(), ERR_EVAL);
     EXPECT_EQ(column, 1u);
 
-    // Changed values reach the program's output.
-    char buf[64] = {};
-    uint32_t out = 0;
-    ASSERT_TRUE(eval(t, "n", v, flags, column).isOk());
-    EXPECT_EQ(flags, 1u);
-    EXPECT_TRUE(DbkResult(t->modify("6", buf, 0, sizeof buf, &out)).isOk());
-    EXPECT_STREQ(buf, "6");
-    ASSERT_TRUE(eval(t, "b", v, flags, column).isOk());
-    EXPECT_TRUE(DbkResult(t->modify("5", buf, 0, sizeof buf, &out)).isOk());
-    EXPECT_TRUE(DbkResult(t->modify("300", buf, 0, sizeof buf, &out)).isErr());  // not a byte
-
     // Into the call: the breakpoint in the class loaded meanwhile.
     ASSERT_TRUE(stepInto(t));
     DbkThread* w = stopped();
@@ -265,6 +256,17 @@ TEST_F(JavaSession, BreakpointsStepsValuesThreadsAndTheEnd) {
     EXPECT_EQ(line(w), markerLine("Worker.java", "busy-last"));
     ASSERT_TRUE(stepOver(w));
     EXPECT_EQ(line(w), markerLine("JavaSession.java", "call"));
+
+    // Back in main after the call: changed values reach the program's output.
+    char buf[64] = {};
+    uint32_t out = 0;
+    ASSERT_TRUE(eval(w, "n", v, flags, column).isOk());
+    EXPECT_EQ(flags, 1u);
+    EXPECT_TRUE(DbkResult(w->modify("6", buf, 0, sizeof buf, &out)).isOk());
+    EXPECT_STREQ(buf, "6");
+    ASSERT_TRUE(eval(w, "b", v, flags, column).isOk());
+    EXPECT_TRUE(DbkResult(w->modify("5", buf, 0, sizeof buf, &out)).isOk());
+    EXPECT_TRUE(DbkResult(w->modify("300", buf, 0, sizeof buf, &out)).isErr());  // not a byte
 
     // The second thread, by name, while it runs its line.
     ide::IdeLineBkPt inRun("Worker.java", markerLine("Worker.java", "run"));

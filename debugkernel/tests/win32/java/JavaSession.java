@@ -9,11 +9,12 @@ public class JavaSession {
         byte b = -1; // @byte
         JavaSession s = new JavaSession(); // @object
         String text = "tab\there \u00e9"; // @text
+        int big = Worker.spin(); // @spin
         int r = Worker.busy(n); // @call
         Thread t = new Thread(new Worker(), "second"); // @thread
         t.start();
         t.join();
-        System.out.println("n=" + n + " b=" + b + " r=" + r + " " + s.x + text.length()); // @print
+        System.out.println("n=" + n + " b=" + b + " r=" + r + " big=" + big + " " + s.x + text.length()); // @print
         System.exit(n); // @exit
     }
 }

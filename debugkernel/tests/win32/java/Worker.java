@@ -2,8 +2,15 @@
 public class Worker implements Runnable {
     static int busy(int k) {
         int sum = 0; // @busy-first
-        for (int i = 0; i < 20000; i++) sum += i % k; // @busy-loop
+        for (int i = 0; i < 3; i++) sum += i % k; // @busy-loop
         return sum; // @busy-last
+    }
+
+    // Runs well over 100,000 bytecodes.
+    static int spin() {
+        int s = 0;
+        for (int i = 0; i < 30000; i++) s += i;
+        return s;
     }
 
     public void run() {
