@@ -19,6 +19,7 @@ class RunHndlr;
 class IBkPt;
 class SymTab32;
 class DataBkPtHndlr;
+class JavaProc;
 
 class W32Proc : public IProc, private DebuggeeMemory {
   public:
@@ -86,6 +87,7 @@ class W32Proc : public IProc, private DebuggeeMemory {
     int32_t setStmtBkPts(int32_t on, uint32_t address) override;
     // The Win32 symbol table whose ranges hold address, or none.
     SymTab32* symTabHolding(uint32_t address);
+    int32_t isJavaSubclass(const char* cls, const char* super) override;
     int32_t prepareEvent(EventRecord& e) override;
 
     // Debug events (the thread events and the exception answer a handler answer 1 or 2).
@@ -160,6 +162,7 @@ class W32Proc : public IProc, private DebuggeeMemory {
     // The event log the IDE reads with getEvent.
     GlobalLogBlocks logBlocks;
     LogEvMgr eventLog{logBlocks};
+    JavaProc* java = nullptr;  // a Java target's record, or none
 
   private:
     size_t readRaw(uint32_t address, void* buf, size_t n) override;

@@ -7,6 +7,8 @@
 #include "DbkClntOps.h"
 #include "FCallHndlr.h"
 #include "IDbk.h"
+#include "JavaProc.h"
+#include "JavaThread.h"
 #include "RunHndlr.h"
 #include "SymTab32.h"
 #include "W32Proc.h"
@@ -112,6 +114,10 @@ int W32Proc::onExitThread(const DEBUG_EVENT&, int32_t& mode) {
     t->runState = THREAD_ENDED;
     releaseInspectors(t);
     if (sink) sink->threadExited(t->getId());
+    if (JavaThread* j = t->java) {
+        j->runState = THREAD_ENDED;
+        if (sink && j->sink) sink->threadExited(j->getId());
+    }
     mode = CONTINUE;
     return 2;
 }
@@ -127,6 +133,10 @@ int32_t W32Proc::onExitProcess(const DEBUG_EVENT& de) {
     // A function call still running can no longer return.
     if (auto* call = static_cast<FCallHndlr*>(eval.args.fcall)) call->cancel();
     releaseInspectors(nullptr);
+    if (JavaThread* j = t ? static_cast<W32Thread*>(t)->java : nullptr) {
+        j->runState = THREAD_ENDED;
+        if (sink) sink->threadExited(j->getId());
+    }
     if (sink) {
         if (t) sink->threadExited(t->getId());
         sink->procExited();
@@ -167,6 +177,7 @@ int32_t W32Proc::onLoadDll(const DEBUG_EVENT& de) {
     SymTab32* table = symTabAt(base);
     eventLog.addModuleLoad(nextSeqNo(), de.dwThreadId, table ? table->moduleName : name,
                            table ? table->hasSyms : 0, base);
+    javaModuleLoaded(this, name, symTabAt(base));
     if (opts.stopOnLoad) {
         if (W32Thread* t = eventThread()) {
             t->changeSuspendSetting(EVENT_REPORTED);

@@ -8,6 +8,7 @@
 #include "ExceptionText.h"
 #include "IDbk.h"
 #include "InstrStepOverHndlr.h"
+#include "JavaThread.h"
 #include "RunCmds.h"
 #include "W32Proc.h"
 
@@ -16,7 +17,13 @@ namespace dbk {
 W32Thread::W32Thread(IDbk* k, W32Proc* p, HANDLE h, uint32_t tid)
     : IThread(k, p), osTid(tid), handle(h), ctx(this) {}
 
-W32Thread::~W32Thread() = default;
+W32Thread::~W32Thread() {
+    delete java;
+}
+
+DbkThread* W32Thread::getJavaThread() {
+    return java;
+}
 
 W32Proc* W32Thread::w32proc() const {
     return static_cast<W32Proc*>(proc);
@@ -92,6 +99,7 @@ void W32Thread::changeSuspendSetting(int32_t s) {
         ctx.load();
         IThread::changeSuspendSetting(s);
     }
+    if (java) java->changeSuspendSetting(s);
 }
 
 void W32Thread::describe(const EXCEPTION_DEBUG_INFO& x) {
