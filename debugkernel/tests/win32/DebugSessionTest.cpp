@@ -756,3 +756,72 @@ TEST_F(DebugSession, TheKernelEvaluatesWithoutAProcess) {
     EXPECT_STREQ(small, "12");
     EXPECT_EQ(r2, 1234u);
 }
+
+// The event log at the image-start stop: the process start with the program path, then a module
+// record for every table with its base and has-symbols word, numbered consecutively; clearing
+// empties it.
+TEST_F(DebugSession, TheEventLogListsTheStartAndEveryModuleInOrder) {
+    ASSERT_NE(startToImage("modules"), 0u);
+    std::vector<DbkEventRec> recs;
+    DbkEventRec r;
+    while (proc->getEvent(&r)) recs.push_back(r);
+    ASSERT_GE(recs.size(), 3u);
+    EXPECT_EQ(recs[0].kind, uint32_t(DBKEV_PROC_START));
+    EXPECT_EQ(lstrcmpiA(recs[0].body.text, path.c_str()), 0) << recs[0].body.text;
+    EXPECT_EQ(recs[0].threadId, thread()->osTid);
+    int modules = 0;
+    for (size_t i = 0; i < recs.size(); ++i) {
+        EXPECT_EQ(recs[i].size, 280u);
+        if (i) EXPECT_EQ(recs[i].seqNo, recs[i - 1].seqNo + 1);
+        if (recs[i].kind != DBKEV_MODULE_LOAD) continue;
+        ++modules;
+        SymTab32* t = proc->symTabAt(recs[i].body.module.base);
+        ASSERT_NE(t, nullptr) << recs[i].body.module.name;
+        EXPECT_STREQ(recs[i].body.module.name, t->moduleName);
+        EXPECT_EQ(recs[i].body.module.hasSymbols, t->hasSyms);
+    }
+    EXPECT_GE(modules, 2);  // ntdll and kernel32 at least
+    proc->clearEvents();
+    EXPECT_EQ(proc->getEvent(&r), 0);
+}
+
+// Run to the first source line stops on main's first byte (the first statement with source the
+// program executes), and leaves no int3 of the mechanism and no guarded page behind.
+TEST_F(DebugSession, RunToFirstSourceStopsAtMainAndLeavesTheCodeAsItWas) {
+    ASSERT_NE(startToImage("lines"), 0u);
+    SymTab32* t = tableNamed(proc, "lines.exe");
+    ASSERT_NE(t, nullptr);
+    std::vector<std::vector<uint8_t>> before;
+    for (int32_t i = 0; i < t->rangeCount; ++i) {
+        if (!t->ranges[i]->code) continue;
+        std::vector<uint8_t> b(t->ranges[i]->size);
+        ASSERT_EQ(proc->readRawMem(t->ranges[i]->start, int32_t(b.size()), b.data()),
+                  int32_t(b.size()));
+        before.push_back(b);
+    }
+    DbkResult r(proc->runToFirstSource());
+    ASSERT_TRUE(r.isDeferred()) << std::hex << r.word();
+    ASSERT_TRUE(waitStop());
+    EXPECT_TRUE(thread()->hasStopReason(STEP_DONE));
+    uint32_t eip = regs().eip;
+    char name[64] = {};
+    EXPECT_GT(proc->addrToSymbol(AddrValue::make(AddrValue::FLAT, eip), name, sizeof name), 0);
+    EXPECT_STREQ(name, "main");
+    uint32_t start = 0;
+    EXPECT_GT(proc->findSourceLine(eip, &start, nullptr).line, 0);
+    EXPECT_EQ(start, eip);
+    size_t k = 0;
+    for (int32_t i = 0; i < t->rangeCount; ++i) {
+        if (!t->ranges[i]->code) continue;
+        std::vector<uint8_t> now(t->ranges[i]->size);
+        ASSERT_EQ(proc->readRawMem(t->ranges[i]->start, int32_t(now.size()), now.data()),
+                  int32_t(now.size()));
+        EXPECT_EQ(now, before[k++]);
+        MEMORY_BASIC_INFORMATION mbi{};
+        ASSERT_NE(VirtualQueryEx(proc->createInfo.hProcess,
+                                 reinterpret_cast<void*>(uintptr_t(t->ranges[i]->start)), &mbi,
+                                 sizeof mbi),
+                  0u);
+        EXPECT_NE(mbi.Protect, DWORD(PAGE_NOACCESS));
+    }
+}
