@@ -15,6 +15,7 @@
 #include "IDbk.h"
 #include "LinesDebuggee.h"
 #include "RegsDebuggee.h"
+#include "StepOverDebuggee.h"
 #include "SymTab32.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
@@ -824,4 +825,35 @@ TEST_F(DebugSession, RunToFirstSourceStopsAtMainAndLeavesTheCodeAsItWas) {
                   0u);
         EXPECT_NE(mbi.Protect, DWORD(PAGE_NOACCESS));
     }
+}
+
+// Step over by instruction: a call runs whole (the callee's eax is seen) and a repeated string
+// move runs all its repetitions in one step; both end on the instruction objdump lists next.
+TEST_F(DebugSession, InstructionStepOverRunsCallsAndRepeatedMovesWhole) {
+    ASSERT_NE(startToImage("stepover"), 0u);
+    DbkResult run(proc->run());
+    EXPECT_FALSE(run.isErr());
+    ASSERT_TRUE(waitStop());
+    W32Thread* t = thread();
+    ASSERT_EQ(regs().eip, k_so_call);
+    EXPECT_EQ(k_so_call_byte, 0xE8);  // objdump agrees that a call is there
+    DbkResult over(t->instrStepOver());
+    EXPECT_TRUE(over.isDeferred()) << std::hex << over.word();
+    ASSERT_TRUE(waitStop());
+    EXPECT_TRUE(t->hasStopReason(STEP_DONE));
+    EXPECT_EQ(regs().eip, k_so_call_next);
+    EXPECT_EQ(regs().eip, k_so_rep);
+    EXPECT_EQ(regs().eax, 0x5eedu);
+    EXPECT_EQ(regs().ecx, 64u);
+    DbkResult rep(t->instrStepOver());
+    EXPECT_TRUE(rep.isDeferred()) << std::hex << rep.word();
+    ASSERT_TRUE(waitStop());
+    EXPECT_EQ(regs().eip, k_so_rep_next);
+    EXPECT_EQ(regs().ecx, 0u);
+    // No temporary int3 is left at either target.
+    uint8_t b = 0;
+    ASSERT_EQ(proc->readRawMem(k_so_rep, 1, &b), 1);
+    EXPECT_EQ(b, 0xF3);
+    ASSERT_EQ(proc->readRawMem(k_so_rep_next, 1, &b), 1);
+    EXPECT_NE(b, 0xCC);
 }
