@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "AddrBreakHndlr.h"
+#include "IBkPt.h"
 #include "IDbk.h"
 #include "LinesDebuggee.h"
 #include "RegsDebuggee.h"
 #include "StepOverDebuggee.h"
+#include "DataWatchDebuggee.h"
 #include "SymTab32.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
@@ -856,4 +858,54 @@ TEST_F(DebugSession, InstructionStepOverRunsCallsAndRepeatedMovesWhole) {
     EXPECT_EQ(b, 0xF3);
     ASSERT_EQ(proc->readRawMem(k_so_rep_next, 1, &b), 1);
     EXPECT_NE(b, 0xCC);
+}
+
+namespace {
+
+class WatchClient : public DbkAddrBkPtClntOps {
+  public:
+    int32_t hit(uint32_t address, DbkThread*) override {
+        hits.push_back(address);
+        return 1;
+    }
+    void changed(int32_t, int32_t) override {}
+    std::vector<uint32_t> hits;
+};
+
+}  // namespace
+
+// A write watch on a global stops before each of the loop's three writes, at the writing
+// instruction (objdump's address), with the value before the write; the read of the word beside
+// it on the same page never stops.
+TEST_F(DebugSession, AWriteWatchStopsBeforeEachWriteOfALoop) {
+    ASSERT_NE(startToImage("datawatch"), 0u);
+    DbkResult run(proc->run());
+    EXPECT_FALSE(run.isErr());
+    ASSERT_TRUE(waitStop());
+    uint32_t counter = regs().ebx;
+    ASSERT_EQ(word(counter), 1u);
+    WatchClient watch;
+    DbkAddrBkPt* b = proc->newAddrBkPt(&watch, AddrValue::make(AddrValue::FLAT, counter), 4, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->isSet(), 1);
+    const uint32_t before[] = {1, 3, 2};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        DbkResult go(proc->run());
+        EXPECT_FALSE(go.isErr());
+        ASSERT_TRUE(waitStop());
+        EXPECT_TRUE(thread()->hasStopReason(AT_BP));
+        EXPECT_EQ(regs().eip, k_dw_write);
+        EXPECT_EQ(regs().ecx, 3u - uint32_t(i));
+        EXPECT_EQ(word(counter), before[i]);
+    }
+    EXPECT_EQ(watch.hits, (std::vector<uint32_t>{k_dw_write, k_dw_write, k_dw_write}));
+    EXPECT_EQ(DbkResult(proc->delBkPt(b)).isOk(), true);
+    DbkResult last(proc->run());
+    EXPECT_FALSE(last.isErr());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);
+    EXPECT_EQ(watch.hits.size(), 3u);
+    proc = nullptr;
 }
