@@ -9,13 +9,15 @@ add_library(dbk_w32portable STATIC
   ${DBK_W32SRC}/ModuleExports.cpp
   ${DBK_W32SRC}/ModuleFile.cpp
   ${DBK_W32SRC}/ExceptionText.cpp
-  ${DBK_W32SRC}/CallStub.cpp)
+  ${DBK_W32SRC}/CallStub.cpp
+  ${DBK_W32SRC}/EvalHost.cpp)
 target_include_directories(dbk_w32portable PUBLIC ${DBK_W32SRC} ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(dbk_w32portable PUBLIC dbk_support)
 
 toolset_add_gtest(dbk_w32portable_tests
   SOURCES ${DBK_W32TESTS}/ReadCacheTest.cpp ${DBK_W32TESTS}/ModuleExportsTest.cpp
           ${DBK_W32TESTS}/ModuleFileTest.cpp ${DBK_W32TESTS}/ExceptionTextTest.cpp
-          ${DBK_W32TESTS}/CallStubTest.cpp
+          ${DBK_W32TESTS}/CallStubTest.cpp ${DBK_W32TESTS}/EvalHostTest.cpp
   LIBS dbk_w32portable)
 
 if(NOT TOOLSET_WIN32)
@@ -46,6 +48,8 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/AddrBreakHndlr.cpp
     ${DBK_W32SRC}/Eval32.cpp
     ${DBK_W32SRC}/Eval32Modules.cpp
+    ${DBK_W32SRC}/Eval32Calls.cpp
+    ${DBK_W32SRC}/FCallHndlr.cpp
     ${DBK_W32SRC}/SymTab32.cpp
     ${DBK_W32SRC}/W32SrcBkPt.cpp
     ${DBK_W32SRC}/IBkPt.cpp
@@ -56,7 +60,8 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/W32ProcEvents.cpp
     ${DBK_W32SRC}/W32ProcFactory.cpp
     ${DBK_W32SRC}/W32TContext.cpp
-    ${DBK_W32SRC}/W32Thread.cpp)
+    ${DBK_W32SRC}/W32Thread.cpp
+    ${DBK_W32SRC}/W32ThreadEval.cpp)
   target_link_libraries(dbk_kernel PUBLIC dbk_w32portable)
 
   # The programs the tests debug, and what GNU objdump says about their code.

@@ -4,7 +4,7 @@
 
 namespace dbk {
 
-class StubEvaluator final : public DbEval32 {
+class StubEvaluator : public DbEval32 {
   public:
     explicit StubEvaluator(DbEval32ClntOps* host) : host_(host) {}
     DbEval32ClntOps* host() const { return host_; }
@@ -73,8 +73,11 @@ class StubEvaluator final : public DbEval32 {
     void reserved44() override {}
     void setOptions(void*, EvalWord, EvalWord, EvalWord, EvalWord) override {}
 
+  protected:
+    // Virtual after the evaluator's slots, so that release deletes a derived evaluator whole.
+    virtual ~StubEvaluator() = default;
+
   private:
-    ~StubEvaluator() = default;
     DbEval32ClntOps* host_;
 };
 

@@ -51,7 +51,59 @@ HMODULE loadCompilerLibrary(DWORD* systemError) {
     return m;
 }
 
+namespace {
+
+// The host's two events: manual-reset, created non-signalled.
+class W32EvalSignals final : public EvalSignals {
+  public:
+    W32EvalSignals()
+        : request_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+          done_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    ~W32EvalSignals() override {
+        if (request_) CloseHandle(request_);
+        if (done_) CloseHandle(done_);
+    }
+    void setRequest() override { SetEvent(request_); }
+    void waitRequest() override { WaitForSingleObject(request_, INFINITE); }
+    void resetRequest() override { ResetEvent(request_); }
+    void setDone() override { SetEvent(done_); }
+    void waitDone() override { WaitForSingleObject(done_, INFINITE); }
+    void resetDone() override { ResetEvent(done_); }
+
+  private:
+    HANDLE request_;
+    HANDLE done_;
+};
+
+constexpr DWORD kThreadEndWait = 2000;
+
+}  // namespace
+
+Eval32::Eval32(IDbk* k, W32Proc* p)
+    : EvalHost(p ? new W32EvalSignals : nullptr), dbk(k), proc(p) {
+    reset();
+    if (p) {
+        signals_ = signals();
+        thread_ = CreateThread(nullptr, 0, &Eval32::evalThread, this, 0, nullptr);
+    }
+}
+
+DWORD WINAPI Eval32::evalThread(void* self) {
+    static_cast<Eval32*>(self)->serveRequests();
+    return 0;
+}
+
 Eval32::~Eval32() {
+    // The thread goes first: a call it waits for is abandoned and nothing of a thread is
+    // touched any more; the evaluator it may still be inside is released after it.
+    current = nullptr;
+    if (thread_) {
+        stopThread();
+        if (WaitForSingleObject(thread_, kThreadEndWait) != WAIT_OBJECT_0)
+            TerminateThread(thread_, 0);
+        CloseHandle(thread_);
+    }
+    delete signals_;
     if (evaluator) {
         DbEval32* e = fetch();
         e->release();

@@ -6,6 +6,7 @@
 #include "DbEval32.h"
 #include "DbkAbi.h"
 #include "DbkResult.h"
+#include "EvalHost.h"
 
 namespace dbk {
 
@@ -26,10 +27,13 @@ struct EvalLibrary {
 class W32Thread;
 class SymTab32;
 
-class Eval32 final : public DbEval32ClntOps {
+// The host of a process runs its requests on its own evaluator thread, so that an evaluation
+// can wait in the middle for a function call the debuggee runs; the process-less host of
+// IDbk::evaluate has no thread.
+class Eval32 final : public EvalHost {
   public:
-    Eval32(IDbk* dbk, W32Proc* proc) : dbk(dbk), proc(proc) {}
-    ~Eval32();
+    Eval32(IDbk* dbk, W32Proc* proc);
+    ~Eval32() override;
     Eval32(const Eval32&) = delete;
     Eval32& operator=(const Eval32&) = delete;
 
@@ -55,12 +59,7 @@ class Eval32 final : public DbEval32ClntOps {
     int32_t reserved4() override { return 0; }
     int32_t writeMem(uint32_t address, const void* buf, int32_t n) override;
     int32_t readMem(uint32_t address, void* buf, int32_t n) override;
-    uint32_t beginCall() override { return 0; }
-    void endCall() override {}
-    int32_t runCall(uint32_t) override { return 0; }
     void reserved10() override {}
-    uint32_t allocScratch(int32_t) override { return 0; }
-    void freeScratch(uint32_t) override {}
     int32_t getThreadId() override;
     void reserved14() override {}
 
@@ -69,6 +68,28 @@ class Eval32 final : public DbEval32ClntOps {
     int32_t threadless = 0;
     W32Thread* current = nullptr;
     DbEval32* evaluator = nullptr;
+
+    // IDE's thread: makes thread current and runs the filled request. Answers OK when it
+    // finished, else the registration of the call it started (DEFERRED).
+    DbkResult runRequest(W32Thread* thread);
+
+  protected:
+    DbEval32* evaluatorForRequest() override { return fetch(); }
+    bool threadOnEventException() override;
+    uint32_t rtlUnwindAddress() override;
+    uint32_t scratchPage() override;
+    int32_t scratchReady() override;
+    uint32_t callReturnAddress() override;
+    bool threadWords(ThreadWords& out) override;
+    void setThreadWords(const ThreadWords& w) override;
+    void saveThreadRegs(int32_t save) override;
+    DbkResult registerCall() override;
+    void dropCall() override;
+
+  private:
+    static DWORD WINAPI evalThread(void* self);
+    EvalSignals* signals_ = nullptr;
+    HANDLE thread_ = nullptr;
 };
 
 // Loads the expression compiler library: COMPILERDLL when set (a bare name is taken from the

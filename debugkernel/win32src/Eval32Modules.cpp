@@ -139,6 +139,7 @@ void Eval32::processEnded() {
     }
     if (DbEval32* e = fetch()) e->processEnded();
     current = nullptr;
+    reset();
 }
 
 DbkRegs* Eval32::getRegs() {

@@ -6,6 +6,7 @@
 #include "AddrBreakHndlr.h"
 #include "DbgEvThread.h"
 #include "DbkClntOps.h"
+#include "FCallHndlr.h"
 #include "IDbk.h"
 #include "RunHndlr.h"
 #include "W32Proc.h"
@@ -66,7 +67,16 @@ int W32Proc::onException(const DEBUG_EVENT& de, int32_t& mode) {
         t->exc.lastAddress = address;
         t->exc.repeatCount = 0;
     } else if (address == t->exc.lastAddress) {
-        if (++t->exc.repeatCount >= kRepeatLimit) firstChance = false;
+        if (++t->exc.repeatCount >= kRepeatLimit) {
+            firstChance = false;
+            // An endless fault loop inside a function call abandons the call.
+            if (auto* call = static_cast<FCallHndlr*>(eval.args.fcall);
+                call && call->callRunning && call->thread == t) {
+                eval.args.threadDied = 1;
+                postReduce(e, this, call, AT_BKPT, this, t);
+                return 2;
+            }
+        }
     } else {
         t->exc.lastAddress = address;
         t->exc.repeatCount = 0;

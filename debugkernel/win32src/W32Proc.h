@@ -64,7 +64,7 @@ class W32Proc : public IProc, private DebuggeeMemory {
     DbkResultWord delAllBkPts() override;
     int32_t getEvent(void*) override { return 0; }
     void clearEvents() override {}
-    int32_t getFCallState() override { return 0; }
+    int32_t getFCallState() override { return eval.args.busy; }
     void cleanUp() override;
     void continueEvent(int32_t mode) override;
     int32_t setDataBkPt(void*) override { return 0; }

@@ -4,6 +4,7 @@
 #include "AddrBreakHndlr.h"
 #include "DbgEvThread.h"
 #include "DbkClntOps.h"
+#include "FCallHndlr.h"
 #include "IDbk.h"
 #include "RunHndlr.h"
 #include "W32Proc.h"
@@ -107,6 +108,8 @@ int32_t W32Proc::onExitProcess(const DEBUG_EVENT& de) {
         lastThread = t;
         t->runState = THREAD_ENDED;
     }
+    // A function call still running can no longer return.
+    if (auto* call = static_cast<FCallHndlr*>(eval.args.fcall)) call->cancel();
     releaseInspectors(nullptr);
     if (sink) {
         if (t) sink->threadExited(t->getId());

@@ -52,30 +52,6 @@ DbkResultWord W32Thread::instrStepOver() {
     return instrStep();
 }
 
-namespace {
-DbkResultWord noEvaluation(char* buf, int32_t len) {
-    if (buf && len > 0) {
-        std::strncpy(buf, "????", size_t(len - 1));
-        buf[len - 1] = 0;
-    }
-    return DbkResult::error(ERR_EVAL);
-}
-}  // namespace
-
-DbkResultWord W32Thread::evaluate(const char*, char* buf, int32_t len, uint32_t*, uint32_t,
-                                  uint32_t, uint32_t, uint32_t, uint32_t, uint32_t*, uint32_t,
-                                  uint32_t*, uint32_t*) {
-    return noEvaluation(buf, len);
-}
-
-DbkResultWord W32Thread::modify(const char*, char* buf, uint32_t, int32_t len, uint32_t*) {
-    return noEvaluation(buf, len);
-}
-
-DbkResultWord W32Thread::evalCondition(const char*, char* buf, int32_t len, uint32_t, uint32_t*) {
-    return noEvaluation(buf, len);
-}
-
 DbkResultWord W32Thread::suspend() {
     DWORD prev = SuspendThread(handle);
     if (prev == DWORD(-1)) return DbkResultWord(prev);

@@ -39,20 +39,16 @@ class W32Thread : public IThread {
                            uint32_t*) override;
     DbkResultWord modify(const char*, char* buf, uint32_t, int32_t len, uint32_t*) override;
     DbkResultWord evalCondition(const char*, char* buf, int32_t len, uint32_t, uint32_t*) override;
-    int32_t currSymTab() override { return -1; }
-    int32_t getCallCount() override { return 0; }
-    void getCallHeader(uint32_t, uint32_t, uint32_t) override {}
-    DbkSrcPos getCallPos(uint32_t, uint32_t, uint32_t, uint32_t) override { return {0, 0, 0}; }
+    int32_t currSymTab() override;
+    int32_t getCallCount() override;
+    void getCallHeader(uint32_t a, uint32_t b, uint32_t c) override;
+    DbkSrcPos getCallPos(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override;
     DbkInspect* newInsp(const char*, DbkSrcPos) override { return nullptr; }
     DbkInspect* newInsp(DbkInspect*, uint32_t, uint32_t) override { return nullptr; }
     void delInsp(DbkInspect*) override {}
-    uint32_t getScopes(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
-                       uint32_t) override {
-        return 0;
-    }
-    uint32_t getVariableInfo(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {
-        return 0;
-    }
+    uint32_t getScopes(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f,
+                       uint32_t g) override;
+    uint32_t getVariableInfo(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e) override;
     DbkThread* getJavaThread() override { return nullptr; }
     DbkThread* getNativeThread() override { return nullptr; }
 
