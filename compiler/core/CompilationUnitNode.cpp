@@ -103,10 +103,12 @@ void CompilationUnitNode::enterClasses() {
         packageSymbol = manager().getPackage(nullptr);
     }
     packageSymbol->position = position;
-    onDemandScope = new Scope(nullptr, packageSymbol);
+    // The import scopes hold aliases of every class imported, made again by each compile: they
+    // go with the unit when the compile ends.
+    onDemandScope = Scope::perCompile(packageSymbol);
     onDemandShared = false;
     membersPrepared = false;
-    namedScope = new Scope(nullptr, packageSymbol);
+    namedScope = Scope::perCompile(packageSymbol);
     pendingUnits[sourceKey(source)] = this;
     env = CheckContext::makeInit(this, packageSymbol);
     for (size_t i = first; i < defs.size(); ++i) defs[i]->enter(env);
@@ -156,7 +158,7 @@ void CompilationUnitNode::importClass(Scope* scope, ClassSymbol* c) {
     for (Symbol* e = scope->lookup(c->name); e->scope; e = e->nextSameName())
         if (e->scope == scope && e->origin->fullName() == full) return;
     if (ClassNaming* naming = ClassNaming::find(full)) {
-        scope->enter(c->copyFor(naming->simpleName));
+        scope->enterAlias(c, naming->simpleName);
     } else {
         scope->enter(c);
     }
@@ -248,13 +250,13 @@ void CompilationUnitNode::importClassesOf(CompilationUnitNode* unit, ClassSymbol
         unit->onDemandShared = true;
         return;
     }
-    auto* built = new Scope(nullptr, unit->packageSymbol);
+    Scope* built = Scope::perCompile(unit->packageSymbol);
     if (unit->onDemandShared) {
         // The shared scope's entries again, in the order they came.
         std::vector<Symbol*> entries;
         for (Symbol* e = scope->elements(); e; e = e->nextInScope) entries.push_back(e);
         for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-            built->enter((*it)->origin->copyFor((*it)->name));
+            built->enterAlias((*it)->origin, (*it)->name);
     }
     ImportStep step{built, members, members->firstEntry, members->table->entries, {}};
     // A class without owner would take the unit's package as its alias's owner, and one in no
