@@ -10,6 +10,8 @@ add_library(dbk_w32portable STATIC
   ${DBK_W32SRC}/ModuleFile.cpp
   ${DBK_W32SRC}/ExceptionText.cpp
   ${DBK_W32SRC}/CallStub.cpp
+  ${DBK_W32SRC}/CodePages.cpp
+  ${DBK_W32SRC}/DataPages.cpp
   ${DBK_W32SRC}/EvalHost.cpp)
 target_include_directories(dbk_w32portable PUBLIC ${DBK_W32SRC} ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(dbk_w32portable PUBLIC dbk_support)
@@ -18,6 +20,7 @@ toolset_add_gtest(dbk_w32portable_tests
   SOURCES ${DBK_W32TESTS}/ReadCacheTest.cpp ${DBK_W32TESTS}/ModuleExportsTest.cpp
           ${DBK_W32TESTS}/ModuleFileTest.cpp ${DBK_W32TESTS}/ExceptionTextTest.cpp
           ${DBK_W32TESTS}/CallStubTest.cpp ${DBK_W32TESTS}/EvalHostTest.cpp
+          ${DBK_W32TESTS}/DataPagesTest.cpp
   LIBS dbk_w32portable)
 
 if(NOT TOOLSET_WIN32)
@@ -38,6 +41,26 @@ if(NOT TOOLSET_WIN32)
   endif()
 endif()
 
+# The code-page records and the statement walk over the DWARF fixture's image, checked against
+# GNU objdump; the step-over targets against GNU as.
+if(TARGET xtal_fixture)
+  find_program(DBK_STEP_AS as)
+  find_program(DBK_STEP_OBJCOPY objcopy)
+  toolset_add_gtest(dbk_stmt_tests
+    SOURCES ${DBK_W32TESTS}/CodePagesTest.cpp ${DBK_W32TESTS}/StmtScanTest.cpp
+    LIBS dbk_w32portable dbk_disasm xtal_dwarf)
+  add_dependencies(dbk_stmt_tests xtal_fixture)
+  target_compile_definitions(dbk_stmt_tests PRIVATE
+    "XTAL_FIXTURE_DIR=\"${PROJECT_BINARY_DIR}/platform/xtal32/fixture\""
+    "DBK_OBJDUMP=\"${XTAL_OBJDUMP}\"" "DBK_AS=\"${DBK_STEP_AS}\""
+    "DBK_OBJCOPY=\"${DBK_STEP_OBJCOPY}\"")
+endif()
+
+toolset_add_fuzzer(dbk_codepages_fuzz
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/codepages_fuzz.cpp
+  LIBS dbk_w32portable
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/codepages)
+
 toolset_add_fuzzer(dbk_exports_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/exports_fuzz.cpp
   LIBS dbk_w32portable
@@ -48,12 +71,16 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/AddrBreakHndlr.cpp
     ${DBK_W32SRC}/Eval32.cpp
     ${DBK_W32SRC}/Eval32Modules.cpp
+    ${DBK_W32SRC}/GlobalLogBlocks.cpp
     ${DBK_W32SRC}/Eval32Calls.cpp
     ${DBK_W32SRC}/FCallHndlr.cpp
     ${DBK_W32SRC}/SymTab32.cpp
+    ${DBK_W32SRC}/SymTab32Pages.cpp
     ${DBK_W32SRC}/W32SrcBkPt.cpp
     ${DBK_W32SRC}/IBkPt.cpp
     ${DBK_W32SRC}/RunCmds.cpp
+    ${DBK_W32SRC}/InstrStepOverHndlr.cpp
+    ${DBK_W32SRC}/DataBkPtHndlr.cpp
     ${DBK_W32SRC}/RunHndlr.cpp
     ${DBK_W32SRC}/W32Exception.cpp
     ${DBK_W32SRC}/W32Proc.cpp
@@ -75,7 +102,7 @@ if(TOOLSET_WIN32)
   # The programs the tests debug, and what GNU objdump says about their code.
   find_program(DBK_OBJDUMP NAMES i686-w64-mingw32-objdump objdump REQUIRED)
   set(debuggee_dir ${CMAKE_CURRENT_BINARY_DIR}/debuggees)
-  foreach(prog regs loop exceptions)
+  foreach(prog regs loop exceptions stepover datawatch)
     add_executable(dbk_debuggee_${prog} ${DBK_W32TESTS}/debuggees/${prog}.c)
     set_target_properties(dbk_debuggee_${prog} PROPERTIES
       OUTPUT_NAME ${prog} RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
@@ -114,15 +141,31 @@ if(TOOLSET_WIN32)
             -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
     DEPENDS dbk_debuggee_regs ${DBK_W32TESTS}/DebuggeeLabels.cmake
     COMMENT "objdump -d of the register debuggee")
+  add_custom_command(OUTPUT ${debuggee_dir}/StepOverDebuggee.h
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_stepover>
+            -DOUT=${debuggee_dir}/StepOverDebuggee.h
+            -DLABELS=_so_call,_so_rep,_so_callee
+            -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    DEPENDS dbk_debuggee_stepover ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    COMMENT "objdump -d of the step-over debuggee")
+  add_custom_command(OUTPUT ${debuggee_dir}/DataWatchDebuggee.h
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_datawatch>
+            -DOUT=${debuggee_dir}/DataWatchDebuggee.h
+            -DLABELS=_dw_write
+            -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    DEPENDS dbk_debuggee_datawatch ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    COMMENT "objdump -d of the data-watch debuggee")
   add_custom_target(dbk_debuggee_labels DEPENDS ${debuggee_dir}/RegsDebuggee.h
-    ${debuggee_dir}/LinesDebuggee.h)
+    ${debuggee_dir}/LinesDebuggee.h ${debuggee_dir}/StepOverDebuggee.h
+    ${debuggee_dir}/DataWatchDebuggee.h)
 
   # The kernel debugging real programs, in process (the kernel's classes linked in).
   toolset_add_gtest(dbk_win32_tests
     SOURCES ${DBK_W32TESTS}/DebugSessionTest.cpp
     LIBS dbk_kernel
     TIMEOUT 300)
-  add_dependencies(dbk_win32_tests dbk_debuggee_labels dbk_debuggee_loop dbk_debuggee_exceptions
+  add_dependencies(dbk_win32_tests dbk_debuggee_labels dbk_debuggee_loop dbk_debuggee_exceptions dbk_debuggee_stepover
+    dbk_debuggee_datawatch
     dbk_debuggee_modules dbk_debuggee_marked dbk_debuggee_lines xtal32_standin)
   target_include_directories(dbk_win32_tests PRIVATE ${debuggee_dir} ${DBK_W32SRC})
   target_compile_definitions(dbk_win32_tests PRIVATE

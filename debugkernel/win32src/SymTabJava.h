@@ -31,7 +31,7 @@ class SymTabJava : public ISymTab, public JavaClassHost {
     SymTabJava(const SymTabJava&) = delete;
     SymTabJava& operator=(const SymTabJava&) = delete;
 
-    int32_t guardCode(int32_t) override { return 0; }
+    int32_t guardCode(int32_t, int32_t) override { return 0; }
     int32_t getFuncEntryPoints(uint32_t*, int32_t) override { return 0; }
     int32_t getFileCnt() override;
     int32_t getFileName(int32_t file, char* buf, int32_t len) override;

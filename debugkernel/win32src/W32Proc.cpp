@@ -57,6 +57,16 @@ W32Proc::W32Proc(IDbk* k, int32_t no, DbkProcClntOps* s) : IProc(k, no, s), eval
     addHndlr(handlers, runHndlr);
 }
 
+int32_t W32Proc::getEvent(void* record) {
+    DbkLock lock(dbk, "W32Proc::getEvent");
+    return record ? eventLog.getEvent(record) : 0;
+}
+
+void W32Proc::clearEvents() {
+    DbkLock lock(dbk, "W32Proc::clearEvents");
+    eventLog.clear();
+}
+
 W32Proc::~W32Proc() {
     // Breakpoint objects and address handlers go before the lists they live in.
     while (auto* b = static_cast<IBkPt*>(plantedBkPts.first())) delete b;

@@ -7,6 +7,7 @@
 #include "DbkLock.h"
 #include "ExceptionText.h"
 #include "IDbk.h"
+#include "InstrStepOverHndlr.h"
 #include "JavaThread.h"
 #include "RunCmds.h"
 #include "W32Proc.h"
@@ -55,8 +56,9 @@ DbkResultWord W32Thread::instrStep() {
 }
 
 DbkResultWord W32Thread::instrStepOver() {
-    // Stepping over calls needs the decoder's call recognition; a plain step is the next best.
-    return instrStep();
+    DbkLock lock(dbk, "W32Thread::instrStepOver");
+    W32Proc* p = w32proc();
+    return addHndlr(p->handlers, new InstrStepOverHndlr(p, this));
 }
 
 DbkResultWord W32Thread::suspend() {
