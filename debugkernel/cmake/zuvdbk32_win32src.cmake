@@ -50,6 +50,7 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/Eval32Modules.cpp
     ${DBK_W32SRC}/Eval32Calls.cpp
     ${DBK_W32SRC}/FCallHndlr.cpp
+    ${DBK_W32SRC}/IInspect32.cpp
     ${DBK_W32SRC}/SymTab32.cpp
     ${DBK_W32SRC}/W32SrcBkPt.cpp
     ${DBK_W32SRC}/IBkPt.cpp

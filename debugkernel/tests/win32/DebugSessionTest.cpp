@@ -756,3 +756,127 @@ TEST_F(DebugSession, TheKernelEvaluatesWithoutAProcess) {
     EXPECT_STREQ(small, "12");
     EXPECT_EQ(r2, 1234u);
 }
+
+// Stopped in add(3, 4) of the lines program: values, a change, a condition and calls.
+TEST_F(DebugSession, EvaluationsAtABreakpointAndAFunctionCallThatGoesDeferred) {
+    ASSERT_NE(startToImage("lines"), 0u);
+    SrcClient body("lines.c", k_line_add_body);
+    ASSERT_NE(proc->newSrcBkPt(&body, 1), nullptr);
+    ASSERT_FALSE(DbkResult(proc->run()).isErr());
+    ASSERT_TRUE(waitStop());
+    W32Thread* t = thread();
+    char buf[128];
+    uint32_t r1 = 0, r2 = 0, r3 = 0, result = 9;
+    DbkResult r(t->evaluate("a * 10 + b", buf, sizeof buf, &r1, 0, 0, 0, 0, 0, &r2, 0, &r3,
+                            &result));
+    EXPECT_TRUE(r.isOk());
+    EXPECT_STREQ(buf, "34");
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(r2, 34u);
+    // The parameter's address, and a change of it seen in memory.
+    ASSERT_TRUE(DbkResult(t->evaluate("b", buf, sizeof buf, &r1, 0, 0, 0, 0, 0, &r2, 0, &r3,
+                                      &result)).isOk());
+    ASSERT_NE(r3, 0u);
+    EXPECT_TRUE(DbkResult(t->modify("b = 40", buf, 0, sizeof buf, &result)).isOk());
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(word(r3), 40u);
+    EXPECT_TRUE(DbkResult(t->evalCondition("a == 3", buf, sizeof buf, 0, &result)).isOk());
+    EXPECT_EQ(result, uint32_t(-1));
+    // A call: DEFERRED, the thread runs add(2, 3), the command's completion brings 5.
+    const DbkRegs before = regs();
+    const uint32_t reasons = t->getStopReasons();
+    gLog.clear();
+    r = DbkResult(t->evaluate("add(2, 3)", buf, sizeof buf, &r1, 0, 0, 0, 0, 0, &r2, 0, &r3,
+                              &result));
+    ASSERT_TRUE(r.isDeferred()) << std::hex << r.word();
+    EXPECT_NE(proc->getFCallState(), 0);
+    EXPECT_EQ(DbkResult(t->evaluate("1", buf, sizeof buf, &r1, 0, 0, 0, 0, 0, &r2, 0, &r3,
+                                    &result)).errCode(),
+              uint32_t(ERR_EVAL_BUSY));
+    ASSERT_TRUE(waitStop());
+    EXPECT_EQ(gLog, std::vector<std::string>{"done 0"});
+    ErrInfo info;
+    ASSERT_EQ(k->getErrInfo(&info), 1);
+    EXPECT_EQ(info.infoType, uint32_t(EI_EVAL_RESULT));
+    EXPECT_EQ(info.detail[0], 0u);
+    EXPECT_EQ(info.detail[2], 5u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(uintptr_t(info.detail[4])), "5");
+    EXPECT_EQ(proc->getFCallState(), 0);
+    // The thread is where it was, with the call's return added to its stop reasons.
+    const DbkRegs after = regs();
+    EXPECT_EQ(after.eip, before.eip);
+    EXPECT_EQ(after.esp, before.esp);
+    EXPECT_EQ(after.ebp, before.ebp);
+    EXPECT_EQ(after.ebx, before.ebx);
+    EXPECT_EQ(t->getStopReasons(), reasons | FCALL_RETURN);
+    // The program still runs to its end.
+    body.stop = 0;
+    ASSERT_FALSE(DbkResult(proc->run()).isErr());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);
+    proc = nullptr;
+}
+
+// Stopped in add(3, 4): inspectors of a struct and an array, the call stack with its lines.
+TEST_F(DebugSession, InspectorsAndTheCallStackAtABreakpoint) {
+    ASSERT_NE(startToImage("lines"), 0u);
+    SrcClient body("lines.c", k_line_add_body);
+    ASSERT_NE(proc->newSrcBkPt(&body, 1), nullptr);
+    ASSERT_FALSE(DbkResult(proc->run()).isErr());
+    ASSERT_TRUE(waitStop());
+    W32Thread* t = thread();
+    char name[64], value[64];
+    DbkInspect* origin = t->newInsp("origin", DbkSrcPos{0, 0, 0});
+    ASSERT_NE(origin, nullptr);
+    EXPECT_TRUE(DbkResult(origin->resultsAvailable()).isOk());
+    EXPECT_EQ(origin->inspRc(), 0);
+    EXPECT_EQ(origin->kind(), 2);
+    EXPECT_EQ(origin->memberCount(), 2);
+    origin->titleLine(name, sizeof name);
+    EXPECT_STREQ(name, "origin");
+    origin->value(value, sizeof value);
+    EXPECT_STREQ(value, "{x = 1, y = 2}");
+    EXPECT_TRUE(DbkResult(origin->getMember(1, name, sizeof name, value, sizeof value)).isOk());
+    EXPECT_STREQ(name, "y");
+    EXPECT_STREQ(value, "2");
+    DbkInspect* squares = t->newInsp("squares", DbkSrcPos{0, 0, 0});
+    EXPECT_EQ(squares->memberCount(), 5);
+    DbkInspect* third = t->newInsp(squares, 0, 3);
+    third->value(value, sizeof value);
+    EXPECT_STREQ(value, "9");
+    // A range of the array: member 1 of the range starting at 2 is element 3.
+    EXPECT_TRUE(DbkResult(squares->setIspectRange(2, 3)).isOk());
+    EXPECT_NE(squares->flags() & 0x10u, 0u);
+    EXPECT_EQ(squares->memberCount(), 3);
+    DbkInspect* ranged = t->newInsp(squares, 0, 1);
+    ranged->value(value, sizeof value);
+    EXPECT_STREQ(value, "9");
+    // The call stack: add at the breakpoint's line, main at the call's line.
+    EXPECT_GE(t->getCallCount(), 2);
+    EXPECT_EQ(t->getCallPos(0, 0, 0, 0).line, k_line_add_body);
+    EXPECT_EQ(t->getCallPos(1, 0, 0, 0).line, k_line_call_add);
+    char header[64] = {};
+    t->getCallHeader(0, uint32_t(reinterpret_cast<uintptr_t>(header)), sizeof header);
+    EXPECT_EQ(std::string(header), "add (lines.c:" + std::to_string(k_line_add_body) + ")");
+    char scopes[64] = {};
+    EXPECT_EQ(t->getScopes(0, uint32_t(reinterpret_cast<uintptr_t>(scopes)), sizeof scopes, 0, 0,
+                           0, 0),
+              3u);
+    EXPECT_STREQ(scopes, "a\nb\nsum");
+    t->delInsp(third);
+    t->delInsp(ranged);
+    // The program ends: the inspectors left answer their stale values.
+    body.stop = 0;
+    ASSERT_FALSE(DbkResult(proc->run()).isErr());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    proc = nullptr;
+    // Stale inspectors answer without their process (and are left to the IDE, which is gone).
+    EXPECT_EQ(origin->kind(), 256);
+    EXPECT_EQ(origin->flags(), 4u);
+    EXPECT_EQ(origin->inspRc(), -1);
+    EXPECT_EQ(squares->memberCount(), 0);
+    DbkSrcPos none = squares->objectSourcePos();
+    EXPECT_EQ(none.file + none.line + none.index, 0);
+}
