@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "AddrBreakHndlr.h"
+#include "DbkDisasm.h"
+#include "DbkInspect.h"
 #include "IDbk.h"
 #include "LinesDebuggee.h"
 #include "RegsDebuggee.h"
@@ -879,4 +881,65 @@ TEST_F(DebugSession, InspectorsAndTheCallStackAtABreakpoint) {
     EXPECT_EQ(squares->memberCount(), 0);
     DbkSrcPos none = squares->objectSourcePos();
     EXPECT_EQ(none.file + none.line + none.index, 0);
+}
+
+namespace {
+// A breakpoint whose hit evaluates a condition on the thread that hit it and stops only when
+// the condition holds.
+class ConditionClient : public SrcClient {
+  public:
+    ConditionClient(const char* f, int l, const char* c) : SrcClient(f, l), condition(c) {}
+    int32_t hit(uint32_t address, DbkThread* t) override {
+        hits.push_back(address);
+        char buf[64];
+        uint32_t result = 0;
+        DbkResult r(t->evalCondition(condition, buf, sizeof buf, 0, &result));
+        answers.push_back(r.isOk() ? int32_t(result) : 99);
+        return result == uint32_t(-1) ? 1 : 0;
+    }
+    const char* condition;
+    std::vector<int32_t> answers;
+};
+}  // namespace
+
+// A conditional breakpoint in loop_sum's loop stops once, with i equal to 2; the call to add in
+// main disassembles with the callee's name.
+TEST_F(DebugSession, AConditionalBreakpointAndTheCalleesNameInTheDisassembly) {
+    ASSERT_NE(startToImage("lines"), 0u);
+    ConditionClient loop("lines.c", k_line_loop_body, "i == 2");
+    ASSERT_NE(proc->newSrcBkPt(&loop, 1), nullptr);
+    ASSERT_FALSE(DbkResult(proc->run()).isErr());
+    ASSERT_TRUE(waitStop());
+    EXPECT_EQ(loop.answers, (std::vector<int32_t>{0, 0, -1}));
+    W32Thread* t = thread();
+    char buf[64];
+    uint32_t r1 = 0, r2 = 0, r3 = 0, result = 0;
+    ASSERT_TRUE(DbkResult(t->evaluate("i", buf, sizeof buf, &r1, 0, 0, 0, 0, 0, &r2, 0, &r3,
+                                      &result)).isOk());
+    EXPECT_STREQ(buf, "2");
+    // main's call of add, found from the first address of the call's line.
+    uint32_t at = 0;
+    for (const DebuggeeRow& r : kDebuggeeRows)
+        if (r.line == k_line_call_add && r.file == 0) {
+            at = r.address;
+            break;
+        }
+    ASSERT_NE(at, 0u);
+    DbkDisasm* d = t->getDisasm();
+    AddrValue a{};
+    proc->makeAddr(&a, at, 0);
+    std::string operands;
+    for (int i = 0; i < 16 && operands.empty(); ++i) {
+        AddrValue decoded{};
+        d->decodeAt(&decoded, a);
+        char mnemonic[16] = {};
+        d->mnemonicText(mnemonic, sizeof mnemonic);
+        if (std::strcmp(mnemonic, "call") == 0) {
+            char text[64] = {};
+            d->operandsText(text, sizeof text);
+            operands = text;
+        }
+        d->nextAddr(&a);
+    }
+    EXPECT_EQ(operands, "add");
 }
