@@ -95,8 +95,10 @@ class NativeLowering {
     static int32_t argCell(int32_t value, int32_t next);
     static int32_t argList(const std::vector<TreeNode*>& trees, Type* expected,
                            const LoweringContext& context);
+    // checked: the argument that is an outer instance to check for null (or none).
     static int32_t paramArgList(const std::vector<TreeNode*>& trees,
-                                const std::vector<Type*>& types, const LoweringContext& context);
+                                const std::vector<Type*>& types, const LoweringContext& context,
+                                TreeNode* checked = nullptr);
     static int32_t constantNode(Type* constant, const LoweringContext& context);
     static int32_t lowerLiteral(TreeNode* tree, Type* expected, const LoweringContext& context);
     static int32_t lowerIdent(TreeNode* tree, Type* expected, const LoweringContext& context);
@@ -117,6 +119,22 @@ class NativeLowering {
     static bool needsRecompute(TreeNode* assign);
     static int32_t lowerRecomputed(TreeNode* assign, int32_t* list, Type* expected,
                                    const LoweringContext& context);
+
+    // ---- evaluations kept for their effect (NativeLoweringEffects.cpp)
+    // A tree whose evaluation can neither throw nor change anything: a name, this, super, a
+    // literal, a class, or a static field selected from such a tree.
+    static bool isEffectFree(TreeNode* tree);
+    // The qualifier of a static member selected through an expression (make().count), lowered
+    // for its effect; 0 when the tree is no such selection or its qualifier has no effect.
+    static int32_t staticQualifier(TreeNode* tree, const LoweringContext& context);
+    // node after effect: with a void expected type a statement list (the effect's value dropped
+    // first), otherwise NK_SEQ(effect, node); node itself when there is no effect.
+    static int32_t afterEffect(int32_t effect, int32_t node, Type* expected, TreeNode* tree);
+    // An assignment's or increment's target without the effect of a static member's qualifier.
+    static int32_t lowerTarget(TreeNode* tree, Type* expected, const LoweringContext& context);
+    // The outer instance of o.new or o.super(), read at its method-table word before it is
+    // passed on, so that a null one throws NullPointerException.
+    static int32_t nullChecked(TreeNode* outer, Type* expected, const LoweringContext& context);
 
     // ---- calls, creation, type tests, strings (NativeLoweringCalls.cpp)
     static int32_t receiverOf(TreeNode* method, const LoweringContext& context);

@@ -72,7 +72,9 @@ int32_t NativeLowering::lowerCall(TreeNode* tree, Type* expected,
     auto* call = static_cast<MethodCallNode*>(tree);
     Symbol* m = MethodCallNode::methodSymbol(call->method);
     CompilerUtil::check(m != nullptr && m->kind == SymbolKinds::kMethod);
-    int32_t args = paramArgList(call->args, parameterTypes(m), context);
+    // A static method called through an expression still evaluates the expression, first.
+    int32_t effect = isStatic(m) ? staticQualifier(call->method, context) : 0;
+    int32_t args = paramArgList(call->args, parameterTypes(m), context, call->checkedOuter);
     symbolHandle(m, context);
     // An instance method's slot holds its method symbol (dispatched through the table); a
     // static method's its procedure.
@@ -87,7 +89,8 @@ int32_t NativeLowering::lowerCall(TreeNode* tree, Type* expected,
         }
         args = argCell(receiver, args);
     }
-    return makeExprNode(NK_CALL, tree, callee, args, expected, context);
+    return afterEffect(effect, makeExprNode(NK_CALL, tree, callee, args, expected, context),
+                       expected, tree);
 }
 
 int32_t NativeLowering::lowerNewInstance(TreeNode* tree, Type* expected,
@@ -101,7 +104,7 @@ int32_t NativeLowering::lowerNewInstance(TreeNode* tree, Type* expected,
                                    argCell(vmtSymbolOf(T, context), 0));
     Symbol* k = node->constructor;
     CompilerUtil::check(k != nullptr && k->kind == SymbolKinds::kMethod);
-    int32_t args = paramArgList(node->args, parameterTypes(k), context);
+    int32_t args = paramArgList(node->args, parameterTypes(k), context, node->checkedOuter);
     symbolHandle(k, context);
     return makeExprNode(NK_CALL, tree, k->slot(), argCell(object, args), expected, context);
 }

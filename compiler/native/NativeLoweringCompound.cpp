@@ -144,6 +144,7 @@ int32_t NativeLowering::lowerRecomputed(TreeNode* tree, int32_t* list, Type* exp
     // The left side as a place: read first (the value), then written (the target).
     std::function<int32_t()> access;
     Part first, second;
+    int32_t effect = 0;
     if (lhs->tag == TreeTags::kIndex) {
         auto* index = static_cast<ArrayIndexNode*>(lhs);
         first = prepare(index->indexed, nullptr);
@@ -162,7 +163,9 @@ int32_t NativeLowering::lowerRecomputed(TreeNode* tree, int32_t* list, Type* exp
                                   0, 0);
         };
     } else if (lhs->tag == TreeTags::kIdent || lhs->tag == TreeTags::kSelect) {
-        access = [&] { return lowerExpression(lhs, nullptr, context); };
+        // A static member's qualifier is evaluated once, before the value.
+        effect = staticQualifier(lhs, context);
+        access = [&] { return lowerTarget(lhs, nullptr, context); };
     } else {
         throw CompilerFault("transform " + std::to_string(lhs->tag));
     }
@@ -181,7 +184,8 @@ int32_t NativeLowering::lowerRecomputed(TreeNode* tree, int32_t* list, Type* exp
     }
     int32_t target = access();
     int32_t kind = operatorKind(TreeTags::kAssign, operandColumn(tree->type));
-    return makeExprNode(kind, tree, target, value, expected, context);
+    return afterEffect(effect, makeExprNode(kind, tree, target, value, expected, context),
+                       expected, tree);
 }
 
 }  // namespace kavo

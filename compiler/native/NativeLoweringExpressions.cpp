@@ -134,11 +134,14 @@ int32_t NativeLowering::argList(const std::vector<TreeNode*>& trees, Type* expec
 
 int32_t NativeLowering::paramArgList(const std::vector<TreeNode*>& trees,
                                      const std::vector<Type*>& types,
-                                     const LoweringContext& context) {
+                                     const LoweringContext& context, TreeNode* checked) {
     CompilerUtil::check(trees.size() == types.size());
     int32_t list = 0;
-    for (size_t k = trees.size(); k-- > 0;)
-        list = argCell(lowerExpression(trees[k], types[k], context), list);
+    for (size_t k = trees.size(); k-- > 0;) {
+        int32_t value = trees[k] == checked ? nullChecked(trees[k], types[k], context)
+                                            : lowerExpression(trees[k], types[k], context);
+        list = argCell(value, list);
+    }
     return list;
 }
 
@@ -198,6 +201,8 @@ int32_t NativeLowering::lowerSelect(TreeNode* tree, Type* expected,
     }
     Symbol* v = select->sym;
     int32_t node;
+    // A static member reached through an expression still evaluates the expression.
+    int32_t effect = staticQualifier(tree, context);
     if (isConstant(tree->type)) {
         node = constantNode(tree->type, context);
     } else {
@@ -211,7 +216,7 @@ int32_t NativeLowering::lowerSelect(TreeNode* tree, Type* expected,
                                   lowerExpression(select->selected, nullptr, context), 0, 0);
         }
     }
-    return convertTo(node, tree->type, expected, context);
+    return afterEffect(effect, convertTo(node, tree->type, expected, context), expected, tree);
 }
 
 int32_t NativeLowering::indexNode(TreeNode* tree, int32_t array, int32_t index,
@@ -288,13 +293,16 @@ int32_t NativeLowering::lowerAssign(TreeNode* tree, Type* expected,
         return 0;
     if (tree->tag != TreeTags::kAssign && needsRecompute(tree))
         return lowerRecomputed(tree, nullptr, expected, context);
+    int32_t effect = staticQualifier(node->lhs, context);
     bool shift = tree->tag >= TreeTags::kShl + TreeTags::kAssignOpOffset &&
                  tree->tag <= TreeTags::kUshr + TreeTags::kAssignOpOffset;
     Type* rightExpected = shift ? CompilerContext::instance().intType : tree->type;
     int32_t right = lowerExpression(node->rhs, rightExpected, context);
-    int32_t left = lowerExpression(node->lhs, nullptr, context);
-    return makeExprNode(operatorKind(tree->tag, operandColumn(tree->type)), tree, left, right,
-                        expected, context);
+    int32_t left = lowerTarget(node->lhs, nullptr, context);
+    return afterEffect(effect,
+                       makeExprNode(operatorKind(tree->tag, operandColumn(tree->type)), tree,
+                                    left, right, expected, context),
+                       expected, tree);
 }
 
 int32_t NativeLowering::lowerUnary(TreeNode* tree, Type* expected,
@@ -302,7 +310,11 @@ int32_t NativeLowering::lowerUnary(TreeNode* tree, Type* expected,
     if (isConstant(tree->type))
         return convertTo(constantNode(tree->type, context), tree->type, expected, context);
     auto* node = static_cast<UnaryOpNode*>(tree);
-    int32_t e = lowerExpression(node->operand, tree->type, context);
+    // ++ and -- write their operand: a static member's qualifier is evaluated once, apart.
+    bool writes = tree->tag >= TreeTags::kPreInc && tree->tag <= TreeTags::kPostDec;
+    int32_t effect = writes ? staticQualifier(node->operand, context) : 0;
+    int32_t e = writes ? lowerTarget(node->operand, tree->type, context)
+                       : lowerExpression(node->operand, tree->type, context);
     int column = operandColumn(tree->type);
     auto step = [&](int amount) {
         int32_t value;
@@ -322,13 +334,25 @@ int32_t NativeLowering::lowerUnary(TreeNode* tree, Type* expected,
         case TreeTags::kCompl:
             return makeExprNode(unaryKind(2, column), tree, e, 0, expected, context);
         case TreeTags::kPreInc:
-            return makeExprNode(unaryKind(3, column), tree, e, step(1), expected, context);
+            return afterEffect(effect,
+                               makeExprNode(unaryKind(3, column), tree, e, step(1), expected,
+                                            context),
+                               expected, tree);
         case TreeTags::kPreDec:
-            return makeExprNode(unaryKind(4, column), tree, e, step(-1), expected, context);
+            return afterEffect(effect,
+                               makeExprNode(unaryKind(4, column), tree, e, step(-1), expected,
+                                            context),
+                               expected, tree);
         case TreeTags::kPostInc:
-            return makeExprNode(unaryKind(5, column), tree, e, step(1), expected, context);
+            return afterEffect(effect,
+                               makeExprNode(unaryKind(5, column), tree, e, step(1), expected,
+                                            context),
+                               expected, tree);
         case TreeTags::kPostDec:
-            return makeExprNode(unaryKind(6, column), tree, e, step(1), expected, context);
+            return afterEffect(effect,
+                               makeExprNode(unaryKind(6, column), tree, e, step(1), expected,
+                                            context),
+                               expected, tree);
         default: throw CompilerFault("bad tag: " + std::to_string(tree->tag));
     }
 }

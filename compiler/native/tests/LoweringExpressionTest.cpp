@@ -147,6 +147,69 @@ TEST_F(LoweringExpressions, CompoundAssignmentsInAnotherType) {
     });
 }
 
+const char* const kStaticThroughExpression =
+    "class T {\n"
+    "  static int count; static String s; static final int K = 4; T next;\n"
+    "  static T make() { return null; }\n"
+    "  static int m() { return 1; }\n"
+    "  static int reads(T r, T[] a) {\n"
+    "    return make().count + r.next.count + a[0].K + r.count + T.count + r.K;\n"
+    "  }\n"
+    "  static void writes(T r) {\n"
+    "    make().count = 1; r.next.count++; make().count += 2; make().s += \"x\"; make().m();\n"
+    "  }\n"
+    "  static int values(T r) { return (make().count = 3) + r.next.m() + --make().count; }\n"
+    "}\n";
+
+TEST_F(LoweringExpressions, StaticMemberThroughExpressionEvaluatesIt) {
+    lowerClass(kStaticThroughExpression);
+    expectBodies({
+        // A call, a field or an element in front of a static member is evaluated and its value
+        // dropped; a name, this or a class is not.
+        {"reads",
+         "{RETURN(ADD_ORDPTR(ADD_ORDPTR(ADD_ORDPTR(ADD_ORDPTR(ADD_ORDPTR(SEQ(CALL make(), count), "
+         "SEQ(INDIR@4(r), count)), SEQ(INDEX@8(INDIR@0(a), 0, <<2), K)), count), count), K))}"},
+        // As a statement the qualifier's value is dropped by a statement of its own, once, also
+        // for ++, += and a string +=.
+        {"writes",
+         "{DROPVALUE(CALL make()); ASG_ORDPTR(count, 1); DROPVALUE(INDIR@4(r)); "
+         "ASG_ADD_ORDPTR(count, 1); DROPVALUE(CALL make()); ASG_ADD_ORDPTR(count, 2); "
+         "DROPVALUE(CALL make()); ASG_ORDPTR(s, CALL ~concat(CALL valueOf(s), CALL valueOf(CALL "
+         "valueOf(\"x\")))); DROPVALUE(CALL make()); CALL m()}"},
+        // Inside an expression: the qualifier first, then the member (NK_SEQ).
+        {"values",
+         "{RETURN(ADD_ORDPTR(ADD_ORDPTR(SEQ(CALL make(), ASG_ORDPTR(count, 3)), SEQ(INDIR@4(r), "
+         "CALL m())), SEQ(CALL make(), ASG_ADD_ORDPTR(count, -1))))}"},
+    });
+}
+
+const char* const kOuterNullCheck =
+    "class T {\n"
+    "  class In { }\n"
+    "  static class Sub extends In { Sub(T o) { o.super(); } }\n"
+    "  static T pick() { return null; }\n"
+    "  static Object named(T o) { return o.new In(); }\n"
+    "  static Object picked() { return pick().new In(); }\n"
+    "  Object own() { return this.new In(); }\n"
+    "}\n";
+
+TEST_F(LoweringExpressions, OuterInstanceIsCheckedForNull) {
+    lowerClass(kOuterNullCheck);
+    expectBodies({
+        // The outer instance's method-table word is read before it is passed on: a null one
+        // faults, which the runtime raises as NullPointerException.
+        {"named", "{RETURN(CALL ~<init>(CALL java_alloc(.T$In), SEQ(INDIR@0(o), o)))}"},
+        // An outer instance that is no name is evaluated once, into a local of its own.
+        {"picked",
+         "{RETURN(CALL ~<init>(CALL java_alloc(.T$In), SEQ(INDIR@0(ASG_ORDPTR(tmp$1, CALL "
+         "pick())), tmp$1)))}"},
+        // this is never null.
+        {"own", "{RETURN(CALL ~<init>(CALL java_alloc(.T$In), this))}"},
+        // o.super() in Sub's constructor checks o alike.
+        {"<init>", "{CALL ~<init>(this, SEQ(INDIR@0(o), o)); RETURN(this)}"},
+    });
+}
+
 TEST_F(LoweringExpressions, UnsafeCastAndArrayTypeTest) {
     options().unsafe = true;
     std::string out;
