@@ -3,7 +3,8 @@
 add_library(dbk_disasm STATIC
   src/instdesc.cpp
   src/Disassembler.cpp
-  src/DisassemblerText.cpp)
+  src/DisassemblerText.cpp
+  src/StmtScan.cpp)
 target_include_directories(dbk_disasm PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
 toolset_add_gtest(dbk_disasm_tests

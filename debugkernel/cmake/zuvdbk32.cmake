@@ -8,6 +8,7 @@ add_library(dbk_support STATIC
   ${DBK_SRC}/ErrInfo.cpp
   ${DBK_SRC}/HashBase.cpp
   ${DBK_SRC}/ListLink.cpp
+  ${DBK_SRC}/LogEvMgr.cpp
   ${DBK_SRC}/ProgramFile.cpp
   ${DBK_SRC}/RegNumbers.cpp
   ${DBK_SRC}/SegArray.cpp
@@ -18,13 +19,19 @@ target_include_directories(dbk_support PUBLIC ${DBK_SRC})
 toolset_add_gtest(dbk_support_tests
   SOURCES ${DBK_TESTS}/SupportTypesTest.cpp ${DBK_TESTS}/NamesTest.cpp
           ${DBK_TESTS}/ProgramFileTest.cpp ${DBK_TESTS}/ResultTest.cpp
-          ${DBK_TESTS}/StubEvaluatorTest.cpp
+          ${DBK_TESTS}/StubEvaluatorTest.cpp ${DBK_TESTS}/LogEvMgrTest.cpp
+          ${DBK_TESTS}/EventWaitTest.cpp
   LIBS dbk_support)
 
 toolset_add_fuzzer(dbk_progfile_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/progfile_fuzz.cpp
   LIBS dbk_support
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/progfile)
+
+toolset_add_fuzzer(dbk_logev_fuzz
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/logev_fuzz.cpp
+  LIBS dbk_support
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/logev)
 
 if(TOOLSET_WIN32)
   # The kernel proper as a static library, so in-process tests can drive its classes directly.

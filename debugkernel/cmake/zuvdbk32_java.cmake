@@ -7,6 +7,7 @@ add_library(dbk_java STATIC
   ${DBK_SRC}/JavaEventCore.cpp
   ${DBK_SRC}/JavaInspector.cpp
   ${DBK_SRC}/JavaLaunchLine.cpp
+  ${DBK_SRC}/JavaLineBkPt.cpp
   ${DBK_SRC}/JavaMemory.cpp
   ${DBK_SRC}/JavaNumberText.cpp
   ${DBK_SRC}/JavaStack.cpp
@@ -21,7 +22,7 @@ toolset_add_gtest(dbk_java_tests
           ${DBK_JAVA_TESTS}/JavaStackTest.cpp ${DBK_JAVA_TESTS}/JvmDebugEventTest.cpp
           ${DBK_JAVA_TESTS}/ClassFileInfoTest.cpp ${DBK_JAVA_TESTS}/JavaLaunchLineTest.cpp
           ${DBK_JAVA_TESTS}/JavaTextTest.cpp ${DBK_JAVA_TESTS}/JavaInspectorTest.cpp
-          ${DBK_JAVA_TESTS}/JavaEventCoreTest.cpp
+          ${DBK_JAVA_TESTS}/JavaEventCoreTest.cpp ${DBK_JAVA_TESTS}/JavaLineBkPtTest.cpp
   LIBS dbk_java javavm_records)
 target_include_directories(dbk_java_tests PRIVATE ${DBK_JAVA_TESTS})
 if(NOT TOOLSET_WIN32)

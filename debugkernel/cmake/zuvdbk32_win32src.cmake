@@ -10,6 +10,8 @@ add_library(dbk_w32portable STATIC
   ${DBK_W32SRC}/ModuleFile.cpp
   ${DBK_W32SRC}/ExceptionText.cpp
   ${DBK_W32SRC}/CallStub.cpp
+  ${DBK_W32SRC}/CodePages.cpp
+  ${DBK_W32SRC}/DataPages.cpp
   ${DBK_W32SRC}/EvalHost.cpp)
 target_include_directories(dbk_w32portable PUBLIC ${DBK_W32SRC} ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(dbk_w32portable PUBLIC dbk_support)
@@ -18,6 +20,7 @@ toolset_add_gtest(dbk_w32portable_tests
   SOURCES ${DBK_W32TESTS}/ReadCacheTest.cpp ${DBK_W32TESTS}/ModuleExportsTest.cpp
           ${DBK_W32TESTS}/ModuleFileTest.cpp ${DBK_W32TESTS}/ExceptionTextTest.cpp
           ${DBK_W32TESTS}/CallStubTest.cpp ${DBK_W32TESTS}/EvalHostTest.cpp
+          ${DBK_W32TESTS}/DataPagesTest.cpp
   LIBS dbk_w32portable)
 
 if(NOT TOOLSET_WIN32)
@@ -38,6 +41,26 @@ if(NOT TOOLSET_WIN32)
   endif()
 endif()
 
+# The code-page records and the statement walk over the DWARF fixture's image, checked against
+# GNU objdump; the step-over targets against GNU as.
+if(TARGET xtal_fixture)
+  find_program(DBK_STEP_AS as)
+  find_program(DBK_STEP_OBJCOPY objcopy)
+  toolset_add_gtest(dbk_stmt_tests
+    SOURCES ${DBK_W32TESTS}/CodePagesTest.cpp ${DBK_W32TESTS}/StmtScanTest.cpp
+    LIBS dbk_w32portable dbk_disasm xtal_dwarf)
+  add_dependencies(dbk_stmt_tests xtal_fixture)
+  target_compile_definitions(dbk_stmt_tests PRIVATE
+    "XTAL_FIXTURE_DIR=\"${PROJECT_BINARY_DIR}/platform/xtal32/fixture\""
+    "DBK_OBJDUMP=\"${XTAL_OBJDUMP}\"" "DBK_AS=\"${DBK_STEP_AS}\""
+    "DBK_OBJCOPY=\"${DBK_STEP_OBJCOPY}\"")
+endif()
+
+toolset_add_fuzzer(dbk_codepages_fuzz
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/codepages_fuzz.cpp
+  LIBS dbk_w32portable
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/codepages)
+
 toolset_add_fuzzer(dbk_exports_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/exports_fuzz.cpp
   LIBS dbk_w32portable
@@ -48,13 +71,17 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/AddrBreakHndlr.cpp
     ${DBK_W32SRC}/Eval32.cpp
     ${DBK_W32SRC}/Eval32Modules.cpp
+    ${DBK_W32SRC}/GlobalLogBlocks.cpp
     ${DBK_W32SRC}/Eval32Calls.cpp
     ${DBK_W32SRC}/FCallHndlr.cpp
     ${DBK_W32SRC}/IInspect32.cpp
     ${DBK_W32SRC}/SymTab32.cpp
+    ${DBK_W32SRC}/SymTab32Pages.cpp
     ${DBK_W32SRC}/W32SrcBkPt.cpp
     ${DBK_W32SRC}/IBkPt.cpp
     ${DBK_W32SRC}/RunCmds.cpp
+    ${DBK_W32SRC}/InstrStepOverHndlr.cpp
+    ${DBK_W32SRC}/DataBkPtHndlr.cpp
     ${DBK_W32SRC}/RunHndlr.cpp
     ${DBK_W32SRC}/W32Exception.cpp
     ${DBK_W32SRC}/W32Proc.cpp
@@ -62,8 +89,16 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/W32ProcFactory.cpp
     ${DBK_W32SRC}/W32TContext.cpp
     ${DBK_W32SRC}/W32Thread.cpp
-    ${DBK_W32SRC}/W32ThreadEval.cpp)
-  target_link_libraries(dbk_kernel PUBLIC dbk_w32portable)
+    ${DBK_W32SRC}/W32ThreadEval.cpp
+    ${DBK_W32SRC}/JavaProc.cpp
+    ${DBK_W32SRC}/SymTabJava.cpp
+    ${DBK_W32SRC}/JavaSrcBkPt.cpp
+    ${DBK_W32SRC}/JavaEvHndlr.cpp
+    ${DBK_W32SRC}/StmtStepJvHndlr.cpp
+    ${DBK_W32SRC}/JavaThread.cpp
+    ${DBK_W32SRC}/JavaTContext.cpp
+    ${DBK_W32SRC}/JavaInspect.cpp)
+  target_link_libraries(dbk_kernel PUBLIC dbk_w32portable dbk_java)
 
   # The programs the tests debug, and what GNU objdump says about their code.
   find_program(DBK_OBJDUMP NAMES i686-w64-mingw32-objdump objdump REQUIRED)
@@ -129,6 +164,51 @@ if(TOOLSET_WIN32)
   target_include_directories(dbk_win32_ide_tests PRIVATE ${debuggee_dir})
   target_compile_definitions(dbk_win32_ide_tests PRIVATE
     "ZUVDBK32_DLL=\"$<TARGET_FILE_NAME:zuvdbk32>\"" "DEBUGGEE_DIR=\"${debuggee_dir}\"")
+
+  # A stand-in JAVAI.DLL sending crafted Java events, and the program that loads it, in a folder
+  # of their own (the record is the virtual machine's own source).
+  enable_language(ASM)
+  set(crafted_dir ${debuggee_dir}/crafted)
+  add_library(dbk_debuggee_crafted_javai SHARED ${DBK_W32TESTS}/debuggees/crafted_javai.c
+    ${PROJECT_SOURCE_DIR}/platform/javavm/src/DebugRecord.S
+    ${DBK_W32TESTS}/debuggees/crafted_javai.def)
+  set_target_properties(dbk_debuggee_crafted_javai PROPERTIES PREFIX "" OUTPUT_NAME JAVAI
+    SUFFIX ".DLL" RUNTIME_OUTPUT_DIRECTORY ${crafted_dir})
+  add_executable(dbk_debuggee_crafted ${DBK_W32TESTS}/debuggees/crafted.c)
+  set_target_properties(dbk_debuggee_crafted PROPERTIES OUTPUT_NAME crafted
+    RUNTIME_OUTPUT_DIRECTORY ${crafted_dir})
+  add_dependencies(dbk_debuggee_crafted dbk_debuggee_crafted_javai)
+
+  # Java programs compiled by kavo -g, debugged through the library as the IDE does it. The test
+  # program sits in a folder of its own with the launcher, JAVAI.DLL and classes.zip beside it
+  # (the kernel starts the launcher from the folder of the host executable).
+  set(java_session_dir ${CMAKE_CURRENT_BINARY_DIR}/java-session)
+  toolset_add_gtest(dbk_win32_java_tests
+    SOURCES ${DBK_W32TESTS}/JavaSessionTest.cpp
+    LIBS ide_standin
+    TIMEOUT 600)
+  set_target_properties(dbk_win32_java_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${java_session_dir})
+  add_dependencies(dbk_win32_java_tests zuvdbk32 xtal32_standin qesdbkjv JAVAI kavo
+    dbk_debuggee_crafted)
+  target_compile_definitions(dbk_win32_java_tests PRIVATE
+    "ZUVDBK32_DLL=\"$<TARGET_FILE_NAME:zuvdbk32>\""
+    "JAVA_FIXTURES=\"${DBK_W32TESTS}/java\"" "JAVA_SESSION_WORK=\"${java_session_dir}/work\""
+    "KAVO_EXE=\"$<TARGET_FILE:kavo>\"" "KAVO_SDK=\"${KAVO_SDK_DIR}\""
+    "CRAFTED_EXE=\"${crafted_dir}/crafted.exe\"")
+  add_custom_command(TARGET dbk_win32_java_tests POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:zuvdbk32>
+            $<TARGET_FILE:xtal32_standin> $<TARGET_FILE:qesdbkjv> $<TARGET_FILE:JAVAI>
+            ${JAVAVM_DIR}/classes.zip ${java_session_dir}/)
+  add_custom_command(OUTPUT ${java_session_dir}/work/expected.txt
+    COMMAND ${CMAKE_COMMAND} -DJAVAC=${TOOLSET_JAVAC} -DJAVA=${TOOLSET_JAVA}
+            -DSRC=${DBK_W32TESTS}/java -DOUT=${java_session_dir}/work
+            -P ${DBK_W32TESTS}/JavaExpected.cmake
+    DEPENDS ${DBK_W32TESTS}/java/JavaSession.java ${DBK_W32TESTS}/java/Worker.java
+            ${DBK_W32TESTS}/JavaExpected.cmake
+    COMMENT "the installed JVM's output of the Java session's program")
+  add_custom_target(dbk_java_session_expected DEPENDS ${java_session_dir}/work/expected.txt)
+  add_dependencies(dbk_win32_java_tests dbk_java_session_expected)
+  set_tests_properties(dbk_win32_java_tests PROPERTIES WORKING_DIRECTORY ${java_session_dir})
 
   # The evaluator library belongs in the folder of whatever holds the kernel.
   add_dependencies(zuvdbk32 xtal32_standin)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "JavaInspector.h"
+#include "JavaLineBkPt.h"
 #include "JavaStack.h"
 #include "JavaSymbols.h"
 #include "JavaValues.h"
@@ -69,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Host host;
     dbk::JavaFiles files(img, &host);
     files.mainClassName = "Main";
-    // Words 0-3: class records; word 4: the event record; word 5: a thread record.
+    // Words 0-3: class records; word 4: the event record; word 5: a thread record; word 10: an
+    // object reference.
     for (size_t i = 0; i < 4; ++i) files.addClass(img.word(i));
     dbk::JvmDebugEvent e;
     if (e.read(img, img.word(4))) {
@@ -100,6 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             m->lineOf(m->codeStart + 4);
         }
         files.positionToCode(c->file->number, img.word(7) & 0xFFFF);
+        // A line breakpoint on the class's file, and the class of an object the image names.
+        dbk::JavaBkPtBytes bytes(img);
+        dbk::JavaLinePlant at = dbk::plantJavaLine(files, bytes, c->file->path,
+                                                   int32_t(img.word(7) & 0xFFFF));
+        if (at.result == dbk::JavaLinePlant::PLANTED) bytes.remove(at.key);
+        dbk::classNameOfObject(files, img.word(10));
     }
     dbk::JavaStack stack(files);
     if (stack.readRecord(img.word(5)) && stack.loadFrames()) {

@@ -26,9 +26,12 @@ bool ContinueParms::queue(int32_t mode, IProc* proc, IThread* thread) {
     if (ok) {
         q_[(head_ + count_) % kMax] = {mode, proc, thread};
         ++count_;
+        fresh_ = true;
         ResetEvent(applied_);
     }
     LeaveCriticalSection(&cs_);
+    // The event thread may be waiting for exactly this request.
+    if (ok) dbk_->evThread()->notifyRequest();
     return ok;
 }
 
@@ -39,6 +42,7 @@ void ContinueParms::queueIgnoredChild(W32EvThread* t, uint32_t pid, uint32_t tid
     pendingPid_ = pid;
     pendingTid_ = tid;
     LeaveCriticalSection(&cs_);
+    t->notifyRequest();
 }
 
 void ContinueParms::queuePendingContinue(uint32_t pid, uint32_t tid) {
@@ -47,13 +51,24 @@ void ContinueParms::queuePendingContinue(uint32_t pid, uint32_t tid) {
     pendingPid_ = pid;
     pendingTid_ = tid;
     LeaveCriticalSection(&cs_);
+    dbk_->evThread()->notifyRequest();
 }
 
-void ContinueParms::apply() {
+bool ContinueParms::queued() {
     EnterCriticalSection(&cs_);
+    bool q = fresh_ || pending_;
+    LeaveCriticalSection(&cs_);
+    return q;
+}
+
+int ContinueParms::apply() {
+    int continued = 0;
+    EnterCriticalSection(&cs_);
+    fresh_ = false;
     if (pending_) {
         ContinueDebugEvent(pendingPid_, pendingTid_, DBG_CONTINUE);
         pending_ = 0;
+        ++continued;
     } else if (count_ > 0) {
         stopReports_ = 0;
         int n = count_;
@@ -67,11 +82,13 @@ void ContinueParms::apply() {
                 if (r.thread) ++stopReports_;
             } else if (r.proc) {
                 r.proc->continueEvent(r.mode);
+                if (r.mode == CONTINUE || r.mode == EXCPT_CONTINUE) ++continued;
             }
         }
         SetEvent(applied_);
     }
     LeaveCriticalSection(&cs_);
+    return continued;
 }
 
 int ContinueParms::takeStopReports(IThread** out, int max) {

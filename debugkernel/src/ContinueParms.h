@@ -33,8 +33,10 @@ class ContinueParms {
     void queueIgnoredChild(W32EvThread* t, uint32_t pid, uint32_t tid);
     // Continues an event of no known process once the event thread runs again.
     void queuePendingContinue(uint32_t pid, uint32_t tid);
-    // On the event thread.
-    void apply();
+    // On the event thread; answers the number of debug events it continued.
+    int apply();
+    // Whether requests were queued since the last apply.
+    bool queued();
     // On the IDE's thread after "parmsApplied": takes the threads of the counted stop reports.
     int takeStopReports(IThread** out, int max);
     int pendingRequests();
@@ -46,6 +48,7 @@ class ContinueParms {
     HANDLE applied_;  // auto-reset "parmsApplied"
     int stopReports_ = 0;
     int pending_ = 0;
+    bool fresh_ = false;
     uint32_t pendingPid_ = 0, pendingTid_ = 0;
     Request q_[kMax];
     int head_ = 0, count_ = 0;

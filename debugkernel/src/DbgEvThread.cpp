@@ -47,7 +47,8 @@ DbgEvThread::DbgEvThread(IDbk* dbk, const char* name)
     : name_(name),
       release_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       dbk_(dbk),
-      wake_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
+      wake_(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
+      requests_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {
     ev_.dbk = dbk;
     thread_ = CreateThread(nullptr, 0, &threadProc, this, CREATE_SUSPENDED, &tid_);
 }
@@ -64,6 +65,7 @@ DbgEvThread::~DbgEvThread() {
     ev_.dropReduceEntries();
     CloseHandle(release_);
     CloseHandle(wake_);
+    CloseHandle(requests_);
 }
 
 void DbgEvThread::stopThread() {

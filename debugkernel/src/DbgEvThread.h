@@ -27,6 +27,8 @@ class DbgEvThread {
     DWORD threadId() const { return tid_; }
     HANDLE threadHandle() const { return thread_; }
     IDbk* dbk() const { return dbk_; }
+    // On any thread: a continue request was queued; wakes the thread when it waits for one.
+    void notifyRequest() { SetEvent(requests_); }
     bool started() const { return started_ != 0; }
     int32_t eventsTaken() const { return eventsTaken_; }
 
@@ -54,6 +56,8 @@ class DbgEvThread {
     // Wakes the thread from its idle sleep or its wait for a release (hand-over or stop).
     HANDLE wake_;
     volatile LONG resumed_ = 0;
+    // Set when a continue request is queued (auto-reset).
+    HANDLE requests_;
 
   private:
     static DWORD WINAPI threadProc(void* self);

@@ -18,7 +18,7 @@ class ISymTab : public ListLink, public DbkSymTab {
     ~ISymTab() override = default;
 
     int32_t getKind() override { return kind; }
-    virtual int32_t guardCode(int32_t on) = 0;
+    virtual int32_t guardCode(int32_t on, int32_t onlyWithStmts) = 0;
     int32_t getIndex() override { return index; }
     int32_t getModuleName(char* buf, int32_t len) override;
     int32_t hasSymbols() override { return hasSyms; }

@@ -19,6 +19,11 @@ struct JavaDetails {
     virtual ~JavaDetails() = default;
 };
 
+// The Win32 headers define DUPLICATE as a macro; the flag below keeps the name.
+#ifdef DUPLICATE
+#undef DUPLICATE
+#endif
+
 // One variable, field, array element or class value. Descriptor letters: B C D F I J S Z,
 // L (object), [ (array), A (a class value).
 struct JavaVarInfo {

@@ -2,6 +2,7 @@
 // event to the IDE's thread, then applies the continue requests queued for it.
 #include "W32EvThread.h"
 
+#include "EventWait.h"
 #include "IDbk.h"
 
 namespace dbk {
@@ -45,7 +46,8 @@ DWORD W32EvThread::run() {
     IDbk* k = dbk_;
     while (InterlockedExchange(&run_, 1) != 0) {
         takeHandOver(ownStart);
-        k->contParms.apply();
+        held_ -= k->contParms.apply();
+        if (held_ < 0) held_ = 0;
         if (waiting) {
             // Wait for the IDE's thread to release the event; a hand-over or a stop wakes the
             // thread too, so a start never waits for an event the IDE has not handled yet.
@@ -55,17 +57,25 @@ DWORD W32EvThread::run() {
             continue;
         }
         bool blocked = k->apiBlocked.takeBlocked();
-        if (liveDebuggees_ == 0) {
+        EventWait how = EventWait::plan(liveDebuggees_, held_, k->contParms.queued(), blocked);
+        if (!how.debugEvents) {
+            // No debug event can arrive before a request continues one: wait for the request
+            // (or a hand-over or a stop) instead of timing out in WaitForDebugEvent.
             if (blocked) k->apiBlocked.answer(0);
-            wait(kIdleTimeout);
+            if (how.ms) {
+                HANDLE any[2] = {requests_, wake_};
+                WaitForMultipleObjects(2, any, FALSE, how.ms);
+            }
             continue;
         }
-        if (!poll(blocked ? kBusyTimeout : kIdleTimeout)) {
+        if (!poll(how.ms)) {
             ++misses_;
             if (blocked) k->apiBlocked.answer(0);
             continue;
         }
-        k->contParms.apply();
+        ++held_;
+        held_ -= k->contParms.apply();
+        if (held_ < 0) held_ = 0;
         ++eventsTaken_;
         misses_ = 0;
         waiting = true;

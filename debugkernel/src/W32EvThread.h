@@ -30,6 +30,8 @@ class W32EvThread : public DbgEvThread {
     void postEvent(bool blocked, bool& ownStart);
     SegArrayOf<PidToIgnore> ignore_{true, 4};
     uint32_t misses_ = 0;
+    // Debuggees whose last debug event has not been continued yet.
+    int32_t held_ = 0;
     uint32_t spare_ = 0;
 };
 

@@ -7,8 +7,10 @@
 #include "DbkClntOps.h"
 #include "Eval32.h"
 #include "IDbk.h"
+#include "JavaProc.h"
 #include "ModuleFile.h"
 #include "SymTab32.h"
+#include "SymTabJava.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
 
@@ -134,6 +136,11 @@ void Eval32::unloadModule(SymTab32* t) {
 void Eval32::processEnded() {
     invalidate();
     if (proc) {
+        // The Java table stays with the process's Java record (its threads read through it).
+        if (proc->java && proc->java->symTab) {
+            if (proc->sink) proc->sink->symTabChanged(proc->java->symTab->index, 0);
+            proc->symTabs.remove(proc->java->symTab);
+        }
         proc->clearSymTabs();
         proc->symTabCount = 0;
     }

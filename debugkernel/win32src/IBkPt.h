@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "DataPages.h"
 #include "DbkBkPt.h"
 #include "ListLink.h"
 
@@ -53,6 +54,7 @@ class IAddrBkPt : public IBkPt, public DbkAddrBkPt {
     uint32_t address;
     int32_t watchLength;
     int32_t watchKind;
+    DataWatch watch;  // armed while its user is this breakpoint
 };
 
 }  // namespace dbk

@@ -2,6 +2,7 @@
 #include "RunHndlr.h"
 
 #include "AddrBreakHndlr.h"
+#include "DataBkPtHndlr.h"
 #include "DbgEvThread.h"
 #include "IDbk.h"
 #include "W32Proc.h"
@@ -75,8 +76,15 @@ int RunHndlr::resumeStopped() {
         return 0;
     }
     if (!anyStopped) return 1;
-    // Statement breakpoints need the modules' symbol tables; there are none to plant here.
-    setupPending = 0;
+    // A run to the first source guards the code pages of the modules with symbols; a fault in
+    // one of them plants that page's statements.
+    if (setupPending) {
+        if (!stmtPlanted) {
+            p->setStmtBkPts(1, 0);
+            stmtPlanted = 1;
+        }
+        setupPending = 0;
+    }
     for (IThread* it : p->threads)
         if (it->runState == STOPPED) it->resume();
     return stmtPlanted ? 0 : 1;
@@ -125,6 +133,29 @@ void RunHndlr::dropRequests(EvHndlr* requester) {
             requests.erase(requests.begin() + long(i));
         else
             ++i;
+    removeUnneeded();
+}
+
+void RunHndlr::removeUnneeded() {
+    if (!stmtPlanted && !pagesGuarded) return;
+    for (const RunRequest& r : requests)
+        if (r.kind == ANY_AT1ST_SOURCE || r.kind == ONE_AT1ST_SOURCE || r.kind == ANY_STOPPED)
+            return;
+    stmtPlanted = 0;
+    pagesGuarded = 0;
+    w32proc()->setStmtBkPts(0, 0);
+}
+
+int32_t RunHndlr::protectFault(W32Thread* t) {
+    W32Proc* p = w32proc();
+    uint32_t f = faultAddress;
+    faultAddress = 0;
+    if (t && t->exc.stepOwner && t->exc.stepOwner != this) t->ctx.setTraceFlag(1);
+    uint32_t start = 0, word = 0;
+    DbkSrcPos pos = p->findSourceLine(f, &start, &word);
+    if (pos.line > 0 && pos.file && start == f && t && t->ctx.currAddr() == f) return STMT_FOUND;
+    if (!p->setStmtBkPts(1, f)) return PROTECT_ERR;
+    return RV_NONE;
 }
 
 bool RunHndlr::handOut(int32_t b, W32Thread* t) {
@@ -183,9 +214,18 @@ int RunHndlr::handleEvent() {
     for (const RunRequest& r : requests)
         if (r.kind == ANY_STOPPED) anyStopRequest = true;
     int32_t b;
+    uint32_t fault = 0;
     if (anyStopRequest) {
         b = RV_ANY_STOPPED;
         if (t) t->stopReasons = STEP_DONE;
+    } else if (a == PROTECT_FAULT) {
+        fault = faultAddress;
+        b = protectFault(t);
+        if (b == RV_NONE) {
+            // The page's statements are planted: the faulting instruction runs again.
+            p->finishEvent(CONTINUE);
+            return 1;
+        }
     } else if (a == STMT_FOUND) {
         b = STMT_FOUND;
     } else if (a == INSTR_STEP) {
@@ -196,6 +236,8 @@ int RunHndlr::handleEvent() {
             p->finishEvent(CONTINUE);
             return 1;
         }
+        // A thread that stopped at a data watch has now run the faulting instruction.
+        if (t && p->dataHndlr) p->dataHndlr->stepDoneAfterStop(t);
         if (t) t->suspend();
         stepping = nullptr;
         if (resumeStopped() != 1) return 1;
@@ -204,6 +246,16 @@ int RunHndlr::handleEvent() {
         return 1;
     }
     bool taken = handOut(b, t);
+    if (!taken && a == PROTECT_FAULT && b == STMT_FOUND) {
+        // Nobody waits for this statement: plant its page and go on.
+        if (p->setStmtBkPts(1, fault)) {
+            p->finishEvent(CONTINUE);
+            return 1;
+        }
+        b = PROTECT_ERR;
+        taken = handOut(b, t);
+    }
+    if (taken) removeUnneeded();
     if (!taken && b == RV_ALL_RUNNING) {
         // Nobody waits for the run: the threads already run on.
         return 1;

@@ -29,6 +29,8 @@ class RunHndlr : public EvHndlr {
     int resumeStopped();
     void resumeForStop();
     void dropRequests(EvHndlr* requester);
+    // Removes the statement breakpoints and guards when no request needs them any more.
+    void removeUnneeded();
     void dropAll() { requests.clear(); }
     W32Proc* w32proc() const;
 
@@ -42,6 +44,9 @@ class RunHndlr : public EvHndlr {
   private:
     // Hands b to the requests that take it; answers whether anyone took it.
     bool handOut(int32_t b, W32Thread* t);
+    // A guarded page was touched: STMT_FOUND when the thread stands on a statement's start,
+    // PROTECT_ERR when the page's statements could not be planted, else RV_NONE (planted).
+    int32_t protectFault(W32Thread* t);
     void stopTracing();
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "CodePages.h"
 #include "ISymTab.h"
 #include "SectionRange.h"
 
@@ -24,7 +25,8 @@ class SymTab32 : public ISymTab {
     SymTab32(const SymTab32&) = delete;
     SymTab32& operator=(const SymTab32&) = delete;
 
-    int32_t guardCode(int32_t) override { return 0; }
+    // Guards (on) the table's code pages, or only those with statements; unguards them (off).
+    int32_t guardCode(int32_t on, int32_t onlyWithStmts) override;
     int32_t getFuncEntryPoints(uint32_t* buf, int32_t count) override;
     int32_t getFileCnt() override;
     int32_t getFileName(int32_t file, char* buf, int32_t len) override;
@@ -39,6 +41,16 @@ class SymTab32 : public ISymTab {
     uint32_t findExport(const char* name, ExportCallback cb);
     // Whether address lies in one of the table's ranges.
     bool covers(uint32_t address) const;
+
+    // The code pages: computed on first use; the guarded word of the address's page; planting
+    // the statements of the address's page (false when they could not be planted); removing
+    // the statements of every page (false when a page could not be restored).
+    void computePages();
+    int32_t guardedAt(uint32_t address);
+    bool plantPage(uint32_t address);
+    bool removePage(uint32_t address);
+    bool removeStmts();
+    CodePages pages;
 
     HANDLE file;
     uint32_t base;

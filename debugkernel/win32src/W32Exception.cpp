@@ -9,6 +9,7 @@
 #include "FCallHndlr.h"
 #include "IDbk.h"
 #include "RunHndlr.h"
+#include "SymTab32.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
 
@@ -173,11 +174,16 @@ int W32Proc::onException(const DEBUG_EVENT& de, int32_t& mode) {
         uint32_t kind = uint32_t(rec.ExceptionInformation[0]);
         uint32_t fault = uint32_t(rec.ExceptionInformation[1]);
         bool execFault = readOrExecute(kind) && address == fault;
-        if ((runHndlr->stmtPlanted || runHndlr->pagesGuarded) && execFault) {
+        bool guarded = false;
+        if (readOrExecute(kind) && !execFault && (runHndlr->stmtPlanted || runHndlr->pagesGuarded))
+            if (SymTab32* g = symTabHolding(fault)) guarded = g->guardedAt(fault) != 0;
+        if ((runHndlr->stmtPlanted || runHndlr->pagesGuarded) && (execFault || guarded)) {
+            firstChance = 0;
             runHndlr->faultAddress = fault;
             postReduce(e, this, runHndlr, PROTECT_FAULT, this, t);
             return 2;
         }
+        if (dataFault(fault, kind == 1, address, t)) return 2;
         if (execFault && t->exc.seen && t->exc.repeatCount == 0) return answer;
         if (!firstChance) {
             t->stopReasons = FAULT;

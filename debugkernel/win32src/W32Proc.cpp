@@ -11,6 +11,8 @@
 #include "DbkLock.h"
 #include "IBkPt.h"
 #include "IDbk.h"
+#include "JavaProc.h"
+#include "SymTabJava.h"
 #include "RunCmds.h"
 #include "RunHndlr.h"
 #include "SymTab32.h"
@@ -55,6 +57,16 @@ W32Proc::W32Proc(IDbk* k, int32_t no, DbkProcClntOps* s) : IProc(k, no, s), eval
     addHndlr(handlers, runHndlr);
 }
 
+int32_t W32Proc::getEvent(void* record) {
+    DbkLock lock(dbk, "W32Proc::getEvent");
+    return record ? eventLog.getEvent(record) : 0;
+}
+
+void W32Proc::clearEvents() {
+    DbkLock lock(dbk, "W32Proc::clearEvents");
+    eventLog.clear();
+}
+
 W32Proc::~W32Proc() {
     // Breakpoint objects and address handlers go before the lists they live in.
     while (auto* b = static_cast<IBkPt*>(plantedBkPts.first())) delete b;
@@ -65,12 +77,16 @@ W32Proc::~W32Proc() {
     }
     pruneAddrHndlrs(this, true);
     delete runHndlr;
+    // The Java table belongs to the Java record, which goes after the other tables.
+    if (java && java->symTab) symTabs.remove(java->symTab);
     // The tables go while the evaluator that holds their debug information is still here.
     while (ISymTab* t = symTabs.first()) {
         symTabs.remove(t);
         delete t;
     }
     symTabCount = 0;
+    if (java) delete java->symTab;
+    delete java;
     if (deferredFile) CloseHandle(deferredFile);
     std::free(baseName);
     delete cache;
@@ -93,8 +109,21 @@ DbkResult W32Proc::handOverAndWait(uint32_t pidToAttach) {
 DbkResult W32Proc::start(const char* p, const char* args, const char* env, const char* dir) {
     // The evaluator is loaded before anything is started: a kernel that cannot evaluate leaves
     // no debuggee behind.
+    // A class or page starts the Java launcher instead, with its own command line.
+    char* javaPath = nullptr;
+    char* javaArgs = nullptr;
+    DbkResult jr = prepareJavaLaunch(this, p, args, &javaPath, &javaArgs);
+    if (!jr.isOk()) return jr;
+    if (javaPath) {
+        p = javaPath;
+        args = javaArgs;
+    }
     DbkResult r = eval.load();
-    if (!r.isOk()) return r;
+    if (!r.isOk()) {
+        std::free(javaPath);
+        std::free(javaArgs);
+        return r;
+    }
     environment = copyOf(env);
     directory = copyOf(dir);
     path = copyOf(p);
@@ -105,6 +134,8 @@ DbkResult W32Proc::start(const char* p, const char* args, const char* env, const
         cmdLine = static_cast<char*>(std::malloc(n));
         std::snprintf(cmdLine, n, "%c%s%c %s", 34, p, 34, args);
     }
+    std::free(javaPath);
+    std::free(javaArgs);
     return handOverAndWait(0);
 }
 
@@ -262,6 +293,11 @@ int32_t W32Proc::findLineCodes(int32_t file, int32_t line, int32_t index, LineCo
 
 DbkSrcPos W32Proc::findSourceLine(uint32_t addr, uint32_t* stmtStart, uint32_t* word) {
     DbkLock lock(dbk, "W32Proc::findSourceLine");
+    if ((addr & 0x80000000u) && java && java->symTab) {
+        if (stmtStart) *stmtStart = addr;
+        if (word) *word = 0;
+        return java->symTab->positionOf(addr);
+    }
     DbEval32* e = eval.fetch();
     if (!e) {
         if (stmtStart) *stmtStart = 0;
@@ -282,6 +318,11 @@ int32_t enumAdapter(uint32_t address) {
 
 int32_t W32Proc::enumLineCodes(int32_t file, int32_t word, int32_t index, EnumLineCallback cb,
                                void* user) {
+    if (index == ISymTab::kJavaIndex)
+        return java && java->symTab
+                   ? java->symTab->enumLines(file, reinterpret_cast<SymTabJava::LineCallback>(cb),
+                                             user)
+                   : 0;
     DbEval32* e = eval.fetch();
     if (!e) return 0;
     gEnumCallback = cb;
@@ -421,6 +462,11 @@ void W32Proc::cleanUp() {
     loaderBpAddress = 0;
     rtlUnwindAddr = virtualAllocAddr = 0;
     scratch = Scratch{};
+}
+
+int32_t W32Proc::isJavaSubclass(const char* cls, const char* super) {
+    if (!java || java->launched != 1 || !java->symTab || !cls || !super) return 0;
+    return java->symTab->files.isAncestor(cls, super);
 }
 
 }  // namespace dbk

@@ -5,9 +5,12 @@
 #include <cstdint>
 
 #include "AddrBreakHndlr.h"
+#include "DataPages.h"
 #include "DebuggeeMemory.h"
 #include "Eval32.h"
+#include "GlobalLogBlocks.h"
 #include "IProc.h"
+#include "LogEvMgr.h"
 
 namespace dbk {
 
@@ -15,6 +18,8 @@ class W32Thread;
 class RunHndlr;
 class IBkPt;
 class SymTab32;
+class DataBkPtHndlr;
+class JavaProc;
 
 class W32Proc : public IProc, private DebuggeeMemory {
   public:
@@ -62,13 +67,15 @@ class W32Proc : public IProc, private DebuggeeMemory {
     DbkXEvBkPt* setXEvBkPt(DbkXEvBkPtClntOps*) override { return nullptr; }
     DbkResultWord delBkPt(DbkBkPt* bkpt) override;
     DbkResultWord delAllBkPts() override;
-    int32_t getEvent(void*) override { return 0; }
-    void clearEvents() override {}
+    int32_t getEvent(void* record280) override;
+    void clearEvents() override;
     int32_t getFCallState() override { return eval.args.busy; }
     void cleanUp() override;
     void continueEvent(int32_t mode) override;
-    int32_t setDataBkPt(void*) override { return 0; }
-    int32_t clearDataBkPt(void*) override { return 0; }
+    int32_t setDataBkPt(void* addrBkPt) override;
+    int32_t clearDataBkPt(void* addrBkPt) override;
+    // An access violation in a watched page: the access is handed to the data-watch command.
+    bool dataFault(uint32_t fault, bool write, uint32_t instruction, W32Thread* t);
     int32_t enableRK(void*) override { return 0; }
     int32_t disableRK(void*) override { return 0; }
     uint32_t readWord(void*) override { return 0; }
@@ -77,7 +84,10 @@ class W32Proc : public IProc, private DebuggeeMemory {
     int32_t startOnEventThread() override;
     int32_t nextSeqNo() override { return ++seqNo; }
     void setSeqNo(int32_t n) override { seqNo = n; }
-    int32_t setStmtBkPts(int32_t, uint32_t) override { return 0; }
+    int32_t setStmtBkPts(int32_t on, uint32_t address) override;
+    // The Win32 symbol table whose ranges hold address, or none.
+    SymTab32* symTabHolding(uint32_t address);
+    int32_t isJavaSubclass(const char* cls, const char* super) override;
     int32_t prepareEvent(EventRecord& e) override;
 
     // Debug events (the thread events and the exception answer a handler answer 1 or 2).
@@ -146,6 +156,13 @@ class W32Proc : public IProc, private DebuggeeMemory {
     char* baseName = nullptr;
     int32_t terminating = 0;
     Scratch scratch;
+    // Data watches and the command that finishes their accesses (made with the first watch).
+    DataPages dataPages;
+    DataBkPtHndlr* dataHndlr = nullptr;
+    // The event log the IDE reads with getEvent.
+    GlobalLogBlocks logBlocks;
+    LogEvMgr eventLog{logBlocks};
+    JavaProc* java = nullptr;  // a Java target's record, or none
 
   private:
     size_t readRaw(uint32_t address, void* buf, size_t n) override;

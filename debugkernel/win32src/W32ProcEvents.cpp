@@ -1,4 +1,5 @@
 // The Win32 process's handling of the debug events other than exceptions.
+#include <cstdio>
 #include <cstring>
 
 #include "AddrBreakHndlr.h"
@@ -6,7 +7,10 @@
 #include "DbkClntOps.h"
 #include "FCallHndlr.h"
 #include "IDbk.h"
+#include "JavaProc.h"
+#include "JavaThread.h"
 #include "RunHndlr.h"
+#include "SymTab32.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
 
@@ -30,6 +34,18 @@ int32_t kindOfImage(HANDLE file) {
     return subsystem == 3 ? PK_WIN32_CONSOLE : PK_WIN32_GUI;
 }
 
+// The program path, or for a process the kernel did not start the text with its id.
+void logProcess(W32Proc* p, uint32_t kind, uint32_t tid) {
+    char text[64];
+    const char* what = p->path;
+    if (!what || !*what) {
+        std::snprintf(text, sizeof text, "Attached/Spawned Process 0x%X",
+                      unsigned(p->procInfo.dwProcessId));
+        what = text;
+    }
+    p->eventLog.addText(kind, p->nextSeqNo(), tid, what);
+}
+
 void tellCreated(W32Proc* p, W32Thread* t) {
     if (!p->sink) return;
     t->sink = p->sink->threadCreated(t->getId());
@@ -48,6 +64,7 @@ int32_t W32Proc::onCreateProcess(const DEBUG_EVENT& de) {
     dbk->currentEvThread->event().thread = t;
     uint32_t startAddr = uint32_t(reinterpret_cast<uintptr_t>(createInfo.lpStartAddress));
     active = 1;
+    logProcess(this, DBKEV_PROC_START, de.dwThreadId);
     if (startAddr) {
         if (readRawMem(startAddr, sizeof imageStart.bytes, imageStart.bytes) ==
                 int32_t(sizeof imageStart.bytes) &&
@@ -97,6 +114,10 @@ int W32Proc::onExitThread(const DEBUG_EVENT&, int32_t& mode) {
     t->runState = THREAD_ENDED;
     releaseInspectors(t);
     if (sink) sink->threadExited(t->getId());
+    if (JavaThread* j = t->java) {
+        j->runState = THREAD_ENDED;
+        if (sink && j->sink) sink->threadExited(j->getId());
+    }
     mode = CONTINUE;
     return 2;
 }
@@ -108,9 +129,14 @@ int32_t W32Proc::onExitProcess(const DEBUG_EVENT& de) {
         lastThread = t;
         t->runState = THREAD_ENDED;
     }
+    logProcess(this, DBKEV_PROC_END, de.dwThreadId);
     // A function call still running can no longer return.
     if (auto* call = static_cast<FCallHndlr*>(eval.args.fcall)) call->cancel();
     releaseInspectors(nullptr);
+    if (JavaThread* j = t ? static_cast<W32Thread*>(t)->java : nullptr) {
+        j->runState = THREAD_ENDED;
+        if (sink) sink->threadExited(j->getId());
+    }
     if (sink) {
         if (t) sink->threadExited(t->getId());
         sink->procExited();
@@ -148,6 +174,10 @@ int32_t W32Proc::onLoadDll(const DEBUG_EVENT& de) {
     }
     // The table keeps the file handle until it goes.
     eval.loadModule(d.hFile, base, name[0] ? name : nullptr);
+    SymTab32* table = symTabAt(base);
+    eventLog.addModuleLoad(nextSeqNo(), de.dwThreadId, table ? table->moduleName : name,
+                           table ? table->hasSyms : 0, base);
+    javaModuleLoaded(this, name, symTabAt(base));
     if (opts.stopOnLoad) {
         if (W32Thread* t = eventThread()) {
             t->changeSuspendSetting(EVENT_REPORTED);
@@ -160,7 +190,10 @@ int32_t W32Proc::onLoadDll(const DEBUG_EVENT& de) {
 
 int32_t W32Proc::onUnloadDll(const DEBUG_EVENT& de) {
     uint32_t base = uint32_t(reinterpret_cast<uintptr_t>(de.u.UnloadDll.lpBaseOfDll));
-    if (SymTab32* t = symTabAt(base)) eval.unloadModule(t);
+    SymTab32* table = symTabAt(base);
+    eventLog.addText(DBKEV_MODULE_UNLOAD, nextSeqNo(), de.dwThreadId,
+                     table ? table->moduleName : "");
+    if (table) eval.unloadModule(table);
     rtlUnwindAddr = virtualAllocAddr = 0;  // the exports may have gone with the module
     if (opts.stopOnUnload) {
         if (W32Thread* t = eventThread()) {
@@ -173,13 +206,13 @@ int32_t W32Proc::onUnloadDll(const DEBUG_EVENT& de) {
 }
 
 int32_t W32Proc::onOutputDebugString(const DEBUG_EVENT& de) {
-    // The text goes to the process's event log, which keeps no record in this build.
     char text[256];
     uint32_t len = de.u.DebugString.nDebugStringLength;
     int32_t n =
         readRawMem(uint32_t(reinterpret_cast<uintptr_t>(de.u.DebugString.lpDebugStringData)),
                    int32_t(len < 255 ? len : 255), text);
     text[n > 0 ? n : 0] = 0;
+    eventLog.addText(DBKEV_DEBUG_STRING, nextSeqNo(), de.dwThreadId, text);
     return CONTINUE;
 }
 

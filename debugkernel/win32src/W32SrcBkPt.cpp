@@ -9,6 +9,7 @@
 #include "DbkLock.h"
 #include "IDbk.h"
 #include "ISymTab.h"
+#include "JavaSrcBkPt.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
 
@@ -130,7 +131,13 @@ int32_t W32SrcBkPt::locations(uint32_t* buf, int32_t count) const {
 
 DbkSrcBkPt* W32Proc::newSrcBkPt(DbkSrcBkPtClntOps* client, int32_t plantNow) {
     DbkLock lock(dbk, "IProc::newSrcBkPt");
-    auto* b = new W32SrcBkPt(this, client);
+    char file[512] = {};
+    if (client) client->getFileName(file, sizeof file);
+    file[sizeof file - 1] = 0;
+    const char* dot = std::strrchr(file, '.');
+    ISrcBkPt* b = dot && lstrcmpiA(dot + 1, "java") == 0
+                      ? static_cast<ISrcBkPt*>(new JavaSrcBkPt(this, client))
+                      : new W32SrcBkPt(this, client);
     unplantedBkPts.append(b);
     if (active && plantNow) plantAll();
     return b;

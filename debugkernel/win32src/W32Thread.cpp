@@ -7,6 +7,8 @@
 #include "DbkLock.h"
 #include "ExceptionText.h"
 #include "IDbk.h"
+#include "InstrStepOverHndlr.h"
+#include "JavaThread.h"
 #include "RunCmds.h"
 #include "W32Proc.h"
 
@@ -15,7 +17,13 @@ namespace dbk {
 W32Thread::W32Thread(IDbk* k, W32Proc* p, HANDLE h, uint32_t tid)
     : IThread(k, p), osTid(tid), handle(h), ctx(this) {}
 
-W32Thread::~W32Thread() = default;
+W32Thread::~W32Thread() {
+    delete java;
+}
+
+DbkThread* W32Thread::getJavaThread() {
+    return java;
+}
 
 W32Proc* W32Thread::w32proc() const {
     return static_cast<W32Proc*>(proc);
@@ -48,8 +56,9 @@ DbkResultWord W32Thread::instrStep() {
 }
 
 DbkResultWord W32Thread::instrStepOver() {
-    // Stepping over calls needs the decoder's call recognition; a plain step is the next best.
-    return instrStep();
+    DbkLock lock(dbk, "W32Thread::instrStepOver");
+    W32Proc* p = w32proc();
+    return addHndlr(p->handlers, new InstrStepOverHndlr(p, this));
 }
 
 DbkResultWord W32Thread::suspend() {
@@ -90,6 +99,7 @@ void W32Thread::changeSuspendSetting(int32_t s) {
         ctx.load();
         IThread::changeSuspendSetting(s);
     }
+    if (java) java->changeSuspendSetting(s);
 }
 
 void W32Thread::describe(const EXCEPTION_DEBUG_INFO& x) {

@@ -9,6 +9,7 @@ namespace dbk {
 
 class W32Proc;
 class EvHndlr;
+class JavaThread;
 
 class W32Thread : public IThread {
   public:
@@ -49,7 +50,7 @@ class W32Thread : public IThread {
     uint32_t getScopes(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f,
                        uint32_t g) override;
     uint32_t getVariableInfo(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e) override;
-    DbkThread* getJavaThread() override { return nullptr; }
+    DbkThread* getJavaThread() override;
     DbkThread* getNativeThread() override { return nullptr; }
 
     uint32_t getOsThreadId() override { return osTid; }
@@ -68,6 +69,7 @@ class W32Thread : public IThread {
     W32Proc* w32proc() const;
 
     uint32_t osTid;
+    JavaThread* java = nullptr;  // the Java thread running on this one, or none
     HANDLE handle;
     DWORD previousSuspendCount = 0;
     ExceptionBlock exc;

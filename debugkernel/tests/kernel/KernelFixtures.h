@@ -191,7 +191,7 @@ class TestInspect : public IInspect {
 class TestSymTab : public ISymTab {
   public:
     using ISymTab::ISymTab;
-    int32_t guardCode(int32_t) override { return 0; }
+    int32_t guardCode(int32_t, int32_t) override { return 0; }
     int32_t getFuncEntryPoints(uint32_t*, int32_t) override { return 0; }
     int32_t getFileCnt() override { return 0; }
     int32_t getFileName(int32_t, char*, int32_t) override { return 0; }
