@@ -125,8 +125,10 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
         }
     }
     if (!isPackage(owner)) unit->claimNestedName(flat, this);
-    ClassSymbol* c = ClassSymbol::newClassSymbol(0, CompilerUtil::afterLastDot(flat), package);
-    c->owner = owner;
+    // The symbol is made only when no earlier one of that name is taken over: a service that
+    // compiles the same source again reuses the class's symbol.
+    Name* simple = CompilerUtil::afterLastDot(flat);
+    ClassSymbol* c = nullptr;
 
     const int mask = owner->kind == SymbolKinds::kMethod  ? 0x610
                      : owner->kind == SymbolKinds::kClass ? 0x61F
@@ -136,7 +138,7 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
     // A member interface is implicitly static: it has no enclosing instance.
     if ((flags & SymbolFlags::kInterface) && !isPackage(owner)) flags |= SymbolFlags::kStatic;
 
-    Name* fullName = c->fullName();
+    Name* fullName = Symbol::qualify(simple, package);
     // A second declaration of a class (reported below) must not take over the first one's
     // symbol: it would replace the first class's members and supertypes.
     const bool inScope = isPackage(owner) ? outerEnv->scope->lookup(name)->scope == outerEnv->scope
@@ -163,6 +165,10 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
             existing->owner = owner;
             c = existing;
         }
+    }
+    if (!c) {
+        c = ClassSymbol::newClassSymbol(0, simple, package);
+        c->owner = owner;
     }
     c->flags = flags;
     c->members = new Scope(nullptr, c);
@@ -208,7 +214,7 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
     bool listed = false;
     for (Symbol* e = package->members->lookup(c->name); e->scope; e = e->nextSameName())
         if (e->scope == package->members) listed = true;
-    if (!listed) package->members->enter(ClassSymbol::newClassSymbol(0, c->name, package));
+    if (!listed) package->members->enter(context.classFileManager->placeholder(package, c->name));
 
     sym = c;
     env = CheckContext::makeDerivedWithScope(outerEnv, this, c->members);

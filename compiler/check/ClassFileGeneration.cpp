@@ -9,6 +9,7 @@
 #include "ClassFileManager.h"
 #include "ClassSymbol.h"
 #include "CodeGenState.h"
+#include "ConstantPoolBuilder.h"
 #include "CompilationUnitNode.h"
 #include "CompilerContext.h"
 #include "CompilerFault.h"
@@ -121,7 +122,12 @@ void ClassDeclNode::genClassFile(const StoreRef& outputDir) {
         if (c->superclass) CodeGenState::poolIndex(c->superclass->type, position);
         for (ClassSymbol* i : c->interfaces) CodeGenState::poolIndex(i->type, position);
     } else {
+        // Nothing keeps the pool: its tables go now (the object's own run-arena bytes stay), so
+        // that a service compiling again and again does not hold every class's pool.
+        ConstantPoolBuilder* pool = c->constantPool;
         c->constantPool = nullptr;
+        if (CodeGenState::pool == pool) CodeGenState::pool = nullptr;
+        delete pool;
     }
 }
 

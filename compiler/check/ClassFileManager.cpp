@@ -216,7 +216,11 @@ ClassSymbol* ClassFileManager::getPackage(Name* fullName) {
 void ClassFileManager::beginCompile() {
     // A package keeps its symbol; its members are listed afresh, classes already entered or
     // loaded included (they stay in CompilerContext.classes).
-    for (auto& [package, found] : packageFound) package->members = TypeEnvironment::emptyScope;
+    for (auto& [package, found] : packageFound) {
+        if (package->members != TypeEnvironment::emptyScope)
+            listedScopes[package] = package->members;
+        package->members = TypeEnvironment::emptyScope;
+    }
     packageFound.clear();
     // Source classes keep their symbols too, so that every type that names one stays the same.
     staleSources.clear();
@@ -232,11 +236,15 @@ bool ClassFileManager::loadPackage(ClassSymbol* p) {
         auto it = packageFound.find(p);
         return it == packageFound.end() || it->second;
     }
-    p->members = new Scope(nullptr, p);
+    Scope* earlier = nullptr;
+    if (auto it = listedScopes.find(p); it != listedScopes.end()) {
+        earlier = it->second;
+        listedScopes.erase(it);
+    }
+    p->members = earlier && earlier->clear() ? earlier : new Scope(nullptr, p);
     bool exists = false;
-    auto enterNamed = [p](Name* name) {
-        if (p->members->lookup(name)->scope == nullptr)
-            p->members->enter(ClassSymbol::newClassSymbol(0, name, p));
+    auto enterNamed = [this, p](Name* name) {
+        if (p->members->lookup(name)->scope == nullptr) p->members->enter(placeholder(p, name));
     };
     std::string dir = nameToPath(p->fullName());
     for (const StoreRef& entry : CompilerContext::instance().classPath) {
@@ -263,6 +271,17 @@ bool ClassFileManager::loadPackage(ClassSymbol* p) {
     }
     packageFound[p] = exists;
     return exists;
+}
+
+ClassSymbol* ClassFileManager::placeholder(ClassSymbol* p, Name* name) {
+    ClassSymbol*& c = placeholders[p][name];
+    if (!c) {
+        c = ClassSymbol::newClassSymbol(0, name, p);
+    } else if (c->scope != p->members) {
+        // Still linked into a listing the package has left: that scope is no longer searched.
+        c->scope = nullptr;
+    }
+    return c;
 }
 
 }  // namespace kavo

@@ -52,6 +52,10 @@ class ClassFileManager {
     std::vector<ClassSymbol*> cyclicClasses;
     virtual ClassSymbol* getPackage(Name* fullName);
     virtual bool loadPackage(ClassSymbol* p);
+    // The class symbol that stands for the package's class of that simple name in its member
+    // scope until the class itself is looked up: made once per name, so that listing a package
+    // again (every compile of the service does) makes no new symbols.
+    ClassSymbol* placeholder(ClassSymbol* p, Name* name);
     // Called when a compile of the service starts: what an earlier compile in this process
     // left is looked up afresh when next used. Every package is listed again (sources and class
     // files may have come or gone), and a class declared by an earlier compile's source that
@@ -107,6 +111,10 @@ class ClassFileManager {
 
     std::vector<ClassSymbol*> pending;                    // newest last
     std::unordered_map<ClassSymbol*, bool> packageFound;  // what loadPackage found on the path
+    // Each package's placeholders by simple name, and the member scope of its last listing
+    // (emptied and filled again at the next listing, so that its table is not made again).
+    std::unordered_map<ClassSymbol*, std::unordered_map<Name*, ClassSymbol*>> placeholders;
+    std::unordered_map<ClassSymbol*, Scope*> listedScopes;
     // Classes of an earlier compile's sources, with the member scope they had then: a class
     // declared again gets a new scope and is no longer stale.
     std::unordered_map<ClassSymbol*, Scope*> staleSources;

@@ -103,9 +103,11 @@ void CompilationUnitNode::enterClasses() {
         packageSymbol = manager().getPackage(nullptr);
     }
     packageSymbol->position = position;
-    onDemandScope = new Scope(nullptr, packageSymbol);
+    // The import scopes hold aliases of every class imported, made again by each compile: they
+    // go with the unit when the compile ends.
+    onDemandScope = Scope::perCompile(packageSymbol);
     membersPrepared = false;
-    namedScope = new Scope(nullptr, packageSymbol);
+    namedScope = Scope::perCompile(packageSymbol);
     pendingUnits[sourceKey(source)] = this;
     env = CheckContext::makeInit(this, packageSymbol);
     for (size_t i = first; i < defs.size(); ++i) defs[i]->enter(env);
@@ -155,7 +157,7 @@ void CompilationUnitNode::importClass(Scope* scope, ClassSymbol* c) {
     for (Symbol* e = scope->lookup(c->name); e->scope; e = e->nextSameName())
         if (e->scope == scope && e->origin->fullName() == full) return;
     if (ClassNaming* naming = ClassNaming::find(full)) {
-        scope->enter(c->copyFor(naming->simpleName));
+        scope->enterAlias(c, naming->simpleName);
     } else {
         scope->enter(c);
     }

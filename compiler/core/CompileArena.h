@@ -14,6 +14,14 @@ struct RunLifetime {
 };
 inline constexpr RunLifetime runLifetime{};
 
+// Asks a run-long class for compile-arena memory instead, for an object that belongs to one
+// compile only: `new (compileLifetime) T(...)` (destroyed when the compile's region is released;
+// outside every region run-arena memory).
+struct CompileLifetime {
+    explicit CompileLifetime() = default;
+};
+inline constexpr CompileLifetime compileLifetime{};
+
 class CompileArena {
   public:
     // A point in the arena's history; release gives back everything allocated after it.

@@ -14,6 +14,7 @@ constexpr std::size_t kAlign = 16;
 struct ArenaState {
     std::vector<char*> chunks;  // keeps every chunk reachable until exit
     std::size_t bytes = 0;
+    std::size_t allocated = 0;
     char* cursor = nullptr;
     std::size_t left = 0;
 };
@@ -36,6 +37,7 @@ void* RunArena::allocate(std::size_t size) {
         s.cursor = block;
         s.left = chunk;
     }
+    s.allocated += size;
     void* p = s.cursor;
     s.cursor += size;
     s.left -= size;
@@ -44,6 +46,10 @@ void* RunArena::allocate(std::size_t size) {
 
 std::size_t RunArena::bytesInUse() {
     return state().bytes;
+}
+
+std::size_t RunArena::bytesAllocated() {
+    return state().allocated;
 }
 
 }  // namespace kavo

@@ -13,6 +13,8 @@ class RunArena {
     static void* allocate(std::size_t size);
     // Bytes of the chunks taken so far (for tests and benchmarks).
     static std::size_t bytesInUse();
+    // Bytes handed out so far, exactly (for tests that count what an operation keeps).
+    static std::size_t bytesAllocated();
 };
 
 }  // namespace kavo

@@ -13,6 +13,12 @@ namespace {
 
 Symbol* endMarkerSymbol = nullptr;
 
+Symbol** newHeads(uint32_t buckets, bool perCompile) {
+    std::size_t bytes = sizeof(Symbol*) * buckets;
+    return static_cast<Symbol**>(perCompile ? CompileArena::allocate(bytes, nullptr)
+                                            : RunArena::allocate(bytes));
+}
+
 // An entry of one of the table's own scopes (not one of a table its chains continue into).
 bool ownedBy(const Symbol* e, const ScopeTable* t) {
     return e->scope != nullptr && e->scope->table == t;
@@ -36,7 +42,7 @@ void linkTail(ScopeTable* t) {
 // Spreads t's own entries over `buckets` buckets, keeping their order within each chain; every
 // new chain ends where the old chain it came from ended.
 void rehash(ScopeTable* t, uint32_t buckets) {
-    auto** heads = static_cast<Symbol**>(RunArena::allocate(sizeof(Symbol*) * buckets));
+    Symbol** heads = newHeads(buckets, t->perCompile);
     const uint32_t newMask = buckets - 1;
     std::vector<Symbol*> own;
     for (uint32_t b = 0; b <= t->mask; ++b) {
@@ -86,9 +92,8 @@ void setTail(ScopeTable* t, ScopeTable* other) {
 
 }  // namespace
 
-ScopeTable::ScopeTable(uint32_t buckets)
-    : heads(static_cast<Symbol**>(RunArena::allocate(sizeof(Symbol*) * buckets))),
-      mask(buckets - 1) {
+ScopeTable::ScopeTable(uint32_t buckets, bool perCompile)
+    : heads(newHeads(buckets, perCompile)), mask(buckets - 1), perCompile(perCompile) {
     for (uint32_t b = 0; b < buckets; ++b) heads[b] = Scope::endMarker();
 }
 
@@ -126,6 +131,11 @@ Scope::Scope(Scope* next, Symbol* owner) : next(next), owner(owner) {
     for (int b = 0; b < kBuckets; ++b) table->heads[b] = next->table->heads[b];
 }
 
+Scope* Scope::perCompile(Symbol* owner) {
+    auto* table = new (compileLifetime) ScopeTable(kFirstBuckets, true);
+    return new (compileLifetime) Scope(nullptr, owner, table);
+}
+
 Scope* Scope::nest() {
     CompilerUtil::check(active && !hasNested);
     hasNested = true;
@@ -157,9 +167,42 @@ void Scope::relink() {
     }
 }
 
+void Scope::enterAlias(Symbol* origin, Name* name) {
+    CompilerUtil::check(active && !hasNested);
+    Symbol* alias = table->perCompile ? new (compileLifetime) Symbol(SymbolFlags::kVolatile,
+                                                                     SymbolKinds::kAlias, name,
+                                                                     nullptr, origin->owner)
+                                      : origin->copyFor(name);
+    alias->origin = origin;
+    link(alias);
+}
+
+bool Scope::clear() {
+    if (!active || hasNested || next || table->tail || table->includers) return false;
+    for (Symbol* e = firstEntry; e;) {
+        Symbol* following = e->nextInScope;
+        e->scope = nullptr;
+        e->nextInBucket = nullptr;
+        e->nextInScope = nullptr;
+        e = following;
+    }
+    firstEntry = nullptr;
+    table->entries = 0;
+    for (uint32_t b = 0; b <= table->mask; ++b) table->heads[b] = endMarker();
+    return true;
+}
+
 void Scope::enter(Symbol* symbol) {
     CompilerUtil::check(active && !hasNested);
-    if (symbol->scope) symbol = symbol->copyFor(symbol->name);
+    // A per-compile scope holds only aliases of its own.
+    if (symbol->scope || table->perCompile) {
+        enterAlias(symbol, symbol->name);
+        return;
+    }
+    link(symbol);
+}
+
+void Scope::link(Symbol* symbol) {
     symbol->scope = this;
     Symbol*& head = table->head(symbol->name);
     symbol->nextInBucket = head;

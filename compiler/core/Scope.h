@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "CompileArena.h"
 #include "RunArena.h"
 
 namespace kavo {
@@ -18,6 +19,10 @@ class Symbol;
 // includers' chains are linked again to its new bucket heads.
 struct ScopeTable {
     KAVO_RUN_LIFETIME
+    static void* operator new(std::size_t size, CompileLifetime) {
+        return CompileArena::allocate(size, nullptr);
+    }
+    static void operator delete(void*, CompileLifetime) {}
 
     Symbol** heads;
     uint32_t mask;                     // bucket count - 1
@@ -25,8 +30,9 @@ struct ScopeTable {
     ScopeTable* tail = nullptr;        // the table this one's chains continue into
     ScopeTable* includers = nullptr;   // the tables whose chains continue into this one
     ScopeTable* nextIncluder = nullptr;
+    bool perCompile = false;  // the table and its bucket arrays are compile-arena memory
 
-    explicit ScopeTable(uint32_t buckets);
+    explicit ScopeTable(uint32_t buckets, bool perCompile = false);
     uint32_t buckets() const { return mask + 1; }
     Symbol*& head(Name* name);
 };
@@ -34,6 +40,10 @@ struct ScopeTable {
 class Scope {
   public:
     KAVO_RUN_LIFETIME
+    static void* operator new(std::size_t size, CompileLifetime) {
+        return CompileArena::allocate(size, nullptr);
+    }
+    static void operator delete(void*, CompileLifetime) {}
 
     // The most buckets a table gets; a new table starts with kFirstBuckets.
     static constexpr int kBuckets = 128;
@@ -50,6 +60,11 @@ class Scope {
     // A new table: a copy of next's bucket heads, or all end markers.
     Scope(Scope* next, Symbol* owner);
 
+    // A scope of one compile (a unit's import scopes): the scope, its table and every entry live
+    // in the compile arena and go when the compile ends. Each symbol entered is entered as an
+    // alias, so that no longer-lived symbol is linked into memory that goes.
+    static Scope* perCompile(Symbol* owner);
+
     Scope* nest();
     void unlink();
     void relink();
@@ -57,6 +72,11 @@ class Scope {
     // Nothing when an entry of the same name and origin kind is already here.
     void enterOnce(Symbol* symbol);
     void enterAll(Scope* other);
+    // Enters an alias of the symbol under that name.
+    void enterAlias(Symbol* origin, Name* name);
+    // Empties a scope that nothing nests in, includes or is included by, for filling again; its
+    // entries leave it (scope and links cleared). False, and nothing changed, for any other.
+    bool clear();
     // Links other's chains behind this scope's entries in every bucket.
     void include(Scope* other);
     // Links other's chains again behind this scope's own entries, after include(other): other
@@ -77,6 +97,10 @@ class Scope {
     static void init();
     // The bucket of a name in a table of kBuckets buckets (a smaller table takes its low bits).
     static int bucketOf(Name* name);
+
+  private:
+    // Links a symbol that is in no scope into this one.
+    void link(Symbol* symbol);
 };
 
 }  // namespace kavo

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "CompileArena.h"
 #include "ISymbolView.h"
 #include "RunArena.h"
 #include "SlotObject.h"
@@ -47,6 +48,10 @@ constexpr int kLocalClass = 0x400000;
 class Symbol : public SlotObject, public ISymbolView {
   public:
     KAVO_RUN_LIFETIME
+    static void* operator new(std::size_t size, CompileLifetime) {
+        return CompileArena::allocate(size, &CompileArena::destroy<Symbol>);
+    }
+    static void operator delete(void* p, CompileLifetime) { CompileArena::forget(p); }
 
     int flags;
     int kind;

@@ -103,7 +103,7 @@ if(TOOLSET_WIN32)
   # The programs the tests debug, and what GNU objdump says about their code.
   find_program(DBK_OBJDUMP NAMES i686-w64-mingw32-objdump objdump REQUIRED)
   set(debuggee_dir ${CMAKE_CURRENT_BINARY_DIR}/debuggees)
-  foreach(prog regs loop exceptions)
+  foreach(prog regs loop exceptions stepover datawatch)
     add_executable(dbk_debuggee_${prog} ${DBK_W32TESTS}/debuggees/${prog}.c)
     set_target_properties(dbk_debuggee_${prog} PROPERTIES
       OUTPUT_NAME ${prog} RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
@@ -142,15 +142,31 @@ if(TOOLSET_WIN32)
             -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
     DEPENDS dbk_debuggee_regs ${DBK_W32TESTS}/DebuggeeLabels.cmake
     COMMENT "objdump -d of the register debuggee")
+  add_custom_command(OUTPUT ${debuggee_dir}/StepOverDebuggee.h
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_stepover>
+            -DOUT=${debuggee_dir}/StepOverDebuggee.h
+            -DLABELS=_so_call,_so_rep,_so_callee
+            -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    DEPENDS dbk_debuggee_stepover ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    COMMENT "objdump -d of the step-over debuggee")
+  add_custom_command(OUTPUT ${debuggee_dir}/DataWatchDebuggee.h
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_datawatch>
+            -DOUT=${debuggee_dir}/DataWatchDebuggee.h
+            -DLABELS=_dw_write
+            -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    DEPENDS dbk_debuggee_datawatch ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    COMMENT "objdump -d of the data-watch debuggee")
   add_custom_target(dbk_debuggee_labels DEPENDS ${debuggee_dir}/RegsDebuggee.h
-    ${debuggee_dir}/LinesDebuggee.h)
+    ${debuggee_dir}/LinesDebuggee.h ${debuggee_dir}/StepOverDebuggee.h
+    ${debuggee_dir}/DataWatchDebuggee.h)
 
   # The kernel debugging real programs, in process (the kernel's classes linked in).
   toolset_add_gtest(dbk_win32_tests
     SOURCES ${DBK_W32TESTS}/DebugSessionTest.cpp
     LIBS dbk_kernel
     TIMEOUT 300)
-  add_dependencies(dbk_win32_tests dbk_debuggee_labels dbk_debuggee_loop dbk_debuggee_exceptions
+  add_dependencies(dbk_win32_tests dbk_debuggee_labels dbk_debuggee_loop dbk_debuggee_exceptions dbk_debuggee_stepover
+    dbk_debuggee_datawatch
     dbk_debuggee_modules dbk_debuggee_marked dbk_debuggee_lines xtal32_standin)
   target_include_directories(dbk_win32_tests PRIVATE ${debuggee_dir} ${DBK_W32SRC})
   target_compile_definitions(dbk_win32_tests PRIVATE

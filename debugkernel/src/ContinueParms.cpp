@@ -31,7 +31,7 @@ bool ContinueParms::queue(int32_t mode, IProc* proc, IThread* thread) {
     }
     LeaveCriticalSection(&cs_);
     // The event thread may be waiting for exactly this request.
-    if (ok) dbk_->evThread()->notifyRequest();
+    if (ok && dbk_->ev32) dbk_->ev32->notifyRequest();
     return ok;
 }
 
@@ -51,7 +51,7 @@ void ContinueParms::queuePendingContinue(uint32_t pid, uint32_t tid) {
     pendingPid_ = pid;
     pendingTid_ = tid;
     LeaveCriticalSection(&cs_);
-    dbk_->evThread()->notifyRequest();
+    if (dbk_->ev32) dbk_->ev32->notifyRequest();
 }
 
 bool ContinueParms::queued() {

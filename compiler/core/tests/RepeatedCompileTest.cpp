@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "ByteArrayStore.h"
 #include "ClassSymbol.h"
 #include "CompileArena.h"
 #include "CompileDriver.h"
 #include "FileEntry.h"
 #include "Name.h"
+#include "RunArena.h"
 #include "Scope.h"
 #include "StoreBase.h"
 #include "StoreView.h"
@@ -24,6 +26,10 @@
 
 #ifndef _WIN32
 #include <sys/wait.h>
+#endif
+
+#ifndef KAVO_EVALSUPPORT_DIR
+#define KAVO_EVALSUPPORT_DIR ""  // no evaluator support classes built: no evaluations
 #endif
 
 namespace kavo {
@@ -294,6 +300,118 @@ TEST_F(RepeatedCompileTest, MemoryOfACompileIsGivenBackWhenItEnds) {
         round();
         EXPECT_EQ(CompileArena::bytesInUse(), 0u) << "round " << i;
     }
+}
+
+// The program of the long runs: imports on demand and single-type, a member, a local and an
+// anonymous class, a warning.
+const char* const kLongRunProgram =
+    "import java.util.*;\n"
+    "import java.io.PrintStream;\n"
+    "public class Program {\n"
+    "    static final int LIMIT = 10;\n"
+    "    private Vector items = new Vector();\n"
+    "    class Inner { int v = LIMIT; }\n"
+    "    int run(String[] args) {\n"
+    "        final int count = args.length;\n"
+    "        Hashtable seen = new Hashtable();\n"  // line 9: the evaluations stand here
+    "        Runnable r = new Runnable() { public void run() { items.addElement(\"r\"); } };\n"
+    "        class Local { int k = count; }\n"
+    "        for (int i = 0; i < LIMIT; i++) seen.put(\"\" + i, new Local());\n"
+    "        PrintStream out = System.out;\n"
+    "        out.println(seen.size() + \" \" + new Inner().v);\n"
+    "        return items.size();\n"
+    "        items = null; // warning 550\n"
+    "    }\n"
+    "}\n";
+
+// One service compiles the same sources and evaluates the same expression hundreds of times: the
+// last round gives byte for byte the class files, diagnostics and expression class of the first.
+TEST_F(RepeatedCompileTest, TheFiveHundredthRoundGivesWhatTheFirstGave) {
+    const std::string support = KAVO_EVALSUPPORT_DIR;
+    if (support.empty() || !std::filesystem::exists(support + "/tessaly/compiler/loader"))
+        GTEST_SKIP() << "no evaluator support classes";
+    std::vector<StoreRef> path = driver.getClassPath();
+    path.insert(path.begin(), StoreView::make(FileEntry::make(support)));
+    driver.setClassPath(path);
+    StoreRef program = source("Program.java", kLongRunProgram);
+    StoreRef broken = source("Broken.java",
+                             "import java.util.*;\n"
+                             "class Broken {\n"
+                             "    Vector v = new Vectr(); // error 300\n"
+                             "    int f() { return v.size() + missing; } // error 300\n"
+                             "}\n");
+    struct Round {
+        std::vector<std::pair<std::string, std::string>> classFiles;  // name, bytes
+        std::string diagnostics;
+        std::optional<std::string> evaluationError;
+        std::string expressionClass;
+    };
+    auto round = [&] {
+        Round r;
+        std::filesystem::remove_all(dir + "/out");
+        std::filesystem::create_directories(dir + "/out");
+        Outcome clean = compile({program});
+        Outcome failed = compile({broken});
+        r.diagnostics = clean.text + "--\n" + failed.text;
+        for (const auto& file : std::filesystem::directory_iterator(dir + "/out"))
+            r.classFiles.emplace_back(file.path().filename().string(),
+                                      classFile(file.path().stem().string()));
+        std::sort(r.classFiles.begin(), r.classFiles.end());
+        auto output = std::make_shared<ByteArrayStore>("Expr.class");
+        r.evaluationError = driver.evaluateExpression(
+            "tessaly.compiler.loader", "Expr", "count * LIMIT + args.length", program, 9, output);
+        if (auto bytes = output->readAll()) r.expressionClass.assign(bytes->begin(), bytes->end());
+        return r;
+    };
+    const Round first = round();
+    EXPECT_EQ(first.diagnostics,
+              "16: 550 statement not reachable\n--\n3: 300 class Vectr not found in class Broken\n"
+              "4: 300 variable missing not found in class Broken\n");
+    ASSERT_EQ(first.classFiles.size(), 4u);
+    EXPECT_EQ(first.classFiles[0].first, "Program$1$Local.class");
+    EXPECT_EQ(first.evaluationError, std::nullopt);
+    ASSERT_EQ(first.expressionClass.rfind("\xCA\xFE\xBA\xBE", 0), 0u);
+    for (int i = 2; i < 500 && !HasFailure(); ++i) {
+        Round r = round();
+        ASSERT_EQ(r.diagnostics, first.diagnostics) << "round " << i;
+    }
+    const Round last = round();
+    EXPECT_EQ(last.diagnostics, first.diagnostics);
+    EXPECT_EQ(last.classFiles, first.classFiles);
+    EXPECT_EQ(last.evaluationError, first.evaluationError);
+    EXPECT_EQ(last.expressionClass, first.expressionClass);
+}
+
+// What a compile keeps in run-long memory does not depend on the packages its source imports on
+// demand: the import scopes go with the compile, and listing a package again makes nothing new.
+TEST_F(RepeatedCompileTest, ImportsOnDemandKeepNothingAfterTheCompile) {
+    const std::string body =
+        "import java.util.Vector;\n"
+        "public class Imports {\n"
+        "    Vector items = new Vector();\n"
+        "    int size() { return items.size(); }\n"
+        "}\n";
+    const std::string withOnDemand = "import java.util.*;\nimport java.io.*;\nimport java.net.*;\n";
+    // Both variants have the same lines, so that every position is the same.
+    const std::string without = "\n\n\n";
+    StoreRef unit = source("Imports.java", body);
+    auto kept = [&](const std::string& imports) {
+        source("Imports.java", imports + body);
+        size_t before = RunArena::bytesAllocated();
+        Outcome o = compile({unit});
+        EXPECT_EQ(o.marks, std::vector<Mark>{}) << o.text;
+        return RunArena::bytesAllocated() - before;
+    };
+    for (int i = 0; i < 3; ++i) {
+        kept(withOnDemand);
+        kept(without);
+    }
+    size_t keptWith = kept(withOnDemand);
+    size_t keptWithout = kept(without);
+    EXPECT_GT(keptWith, 0u);
+    EXPECT_EQ(keptWith, keptWithout);
+    // The same compile again keeps the same.
+    EXPECT_EQ(kept(withOnDemand), keptWith);
 }
 
 }  // namespace

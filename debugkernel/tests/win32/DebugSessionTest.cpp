@@ -14,9 +14,12 @@
 #include "AddrBreakHndlr.h"
 #include "DbkDisasm.h"
 #include "DbkInspect.h"
+#include "IBkPt.h"
 #include "IDbk.h"
 #include "LinesDebuggee.h"
 #include "RegsDebuggee.h"
+#include "StepOverDebuggee.h"
+#include "DataWatchDebuggee.h"
 #include "SymTab32.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
@@ -942,4 +945,154 @@ TEST_F(DebugSession, AConditionalBreakpointAndTheCalleesNameInTheDisassembly) {
         d->nextAddr(&a);
     }
     EXPECT_EQ(operands, "add");
+}
+
+// The event log at the image-start stop: the process start with the program path, then a module
+// record for every table with its base and has-symbols word, numbered consecutively; clearing
+// empties it.
+TEST_F(DebugSession, TheEventLogListsTheStartAndEveryModuleInOrder) {
+    ASSERT_NE(startToImage("modules"), 0u);
+    std::vector<DbkEventRec> recs;
+    DbkEventRec r;
+    while (proc->getEvent(&r)) recs.push_back(r);
+    ASSERT_GE(recs.size(), 3u);
+    EXPECT_EQ(recs[0].kind, uint32_t(DBKEV_PROC_START));
+    EXPECT_EQ(lstrcmpiA(recs[0].body.text, path.c_str()), 0) << recs[0].body.text;
+    EXPECT_EQ(recs[0].threadId, thread()->osTid);
+    int modules = 0;
+    for (size_t i = 0; i < recs.size(); ++i) {
+        EXPECT_EQ(recs[i].size, 280u);
+        if (i) EXPECT_EQ(recs[i].seqNo, recs[i - 1].seqNo + 1);
+        if (recs[i].kind != DBKEV_MODULE_LOAD) continue;
+        ++modules;
+        SymTab32* t = proc->symTabAt(recs[i].body.module.base);
+        ASSERT_NE(t, nullptr) << recs[i].body.module.name;
+        EXPECT_STREQ(recs[i].body.module.name, t->moduleName);
+        EXPECT_EQ(recs[i].body.module.hasSymbols, t->hasSyms);
+    }
+    EXPECT_GE(modules, 2);  // ntdll and kernel32 at least
+    proc->clearEvents();
+    EXPECT_EQ(proc->getEvent(&r), 0);
+}
+
+// Run to the first source line stops on main's first byte (the first statement with source the
+// program executes), and leaves no int3 of the mechanism and no guarded page behind.
+TEST_F(DebugSession, RunToFirstSourceStopsAtMainAndLeavesTheCodeAsItWas) {
+    ASSERT_NE(startToImage("lines"), 0u);
+    SymTab32* t = tableNamed(proc, "lines.exe");
+    ASSERT_NE(t, nullptr);
+    std::vector<std::vector<uint8_t>> before;
+    for (int32_t i = 0; i < t->rangeCount; ++i) {
+        if (!t->ranges[i]->code) continue;
+        std::vector<uint8_t> b(t->ranges[i]->size);
+        ASSERT_EQ(proc->readRawMem(t->ranges[i]->start, int32_t(b.size()), b.data()),
+                  int32_t(b.size()));
+        before.push_back(b);
+    }
+    DbkResult r(proc->runToFirstSource());
+    ASSERT_TRUE(r.isDeferred()) << std::hex << r.word();
+    ASSERT_TRUE(waitStop());
+    EXPECT_TRUE(thread()->hasStopReason(STEP_DONE));
+    uint32_t eip = regs().eip;
+    char name[64] = {};
+    EXPECT_GT(proc->addrToSymbol(AddrValue::make(AddrValue::FLAT, eip), name, sizeof name), 0);
+    EXPECT_STREQ(name, "main");
+    uint32_t start = 0;
+    EXPECT_GT(proc->findSourceLine(eip, &start, nullptr).line, 0);
+    EXPECT_EQ(start, eip);
+    size_t k = 0;
+    for (int32_t i = 0; i < t->rangeCount; ++i) {
+        if (!t->ranges[i]->code) continue;
+        std::vector<uint8_t> now(t->ranges[i]->size);
+        ASSERT_EQ(proc->readRawMem(t->ranges[i]->start, int32_t(now.size()), now.data()),
+                  int32_t(now.size()));
+        EXPECT_EQ(now, before[k++]);
+        MEMORY_BASIC_INFORMATION mbi{};
+        ASSERT_NE(VirtualQueryEx(proc->createInfo.hProcess,
+                                 reinterpret_cast<void*>(uintptr_t(t->ranges[i]->start)), &mbi,
+                                 sizeof mbi),
+                  0u);
+        EXPECT_NE(mbi.Protect, DWORD(PAGE_NOACCESS));
+    }
+}
+
+// Step over by instruction: a call runs whole (the callee's eax is seen) and a repeated string
+// move runs all its repetitions in one step; both end on the instruction objdump lists next.
+TEST_F(DebugSession, InstructionStepOverRunsCallsAndRepeatedMovesWhole) {
+    ASSERT_NE(startToImage("stepover"), 0u);
+    DbkResult run(proc->run());
+    EXPECT_FALSE(run.isErr());
+    ASSERT_TRUE(waitStop());
+    W32Thread* t = thread();
+    ASSERT_EQ(regs().eip, k_so_call);
+    EXPECT_EQ(k_so_call_byte, 0xE8);  // objdump agrees that a call is there
+    DbkResult over(t->instrStepOver());
+    EXPECT_TRUE(over.isDeferred()) << std::hex << over.word();
+    ASSERT_TRUE(waitStop());
+    EXPECT_TRUE(t->hasStopReason(STEP_DONE));
+    EXPECT_EQ(regs().eip, k_so_call_next);
+    EXPECT_EQ(regs().eip, k_so_rep);
+    EXPECT_EQ(regs().eax, 0x5eedu);
+    EXPECT_EQ(regs().ecx, 64u);
+    DbkResult rep(t->instrStepOver());
+    EXPECT_TRUE(rep.isDeferred()) << std::hex << rep.word();
+    ASSERT_TRUE(waitStop());
+    EXPECT_EQ(regs().eip, k_so_rep_next);
+    EXPECT_EQ(regs().ecx, 0u);
+    // No temporary int3 is left at either target.
+    uint8_t b = 0;
+    ASSERT_EQ(proc->readRawMem(k_so_rep, 1, &b), 1);
+    EXPECT_EQ(b, 0xF3);
+    ASSERT_EQ(proc->readRawMem(k_so_rep_next, 1, &b), 1);
+    EXPECT_NE(b, 0xCC);
+}
+
+namespace {
+
+class WatchClient : public DbkAddrBkPtClntOps {
+  public:
+    int32_t hit(uint32_t address, DbkThread*) override {
+        hits.push_back(address);
+        return 1;
+    }
+    void changed(int32_t, int32_t) override {}
+    std::vector<uint32_t> hits;
+};
+
+}  // namespace
+
+// A write watch on a global stops before each of the loop's three writes, at the writing
+// instruction (objdump's address), with the value before the write; the read of the word beside
+// it on the same page never stops.
+TEST_F(DebugSession, AWriteWatchStopsBeforeEachWriteOfALoop) {
+    ASSERT_NE(startToImage("datawatch"), 0u);
+    DbkResult run(proc->run());
+    EXPECT_FALSE(run.isErr());
+    ASSERT_TRUE(waitStop());
+    uint32_t counter = regs().ebx;
+    ASSERT_EQ(word(counter), 1u);
+    WatchClient watch;
+    DbkAddrBkPt* b = proc->newAddrBkPt(&watch, AddrValue::make(AddrValue::FLAT, counter), 4, 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->isSet(), 1);
+    const uint32_t before[] = {1, 3, 2};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        DbkResult go(proc->run());
+        EXPECT_FALSE(go.isErr());
+        ASSERT_TRUE(waitStop());
+        EXPECT_TRUE(thread()->hasStopReason(AT_BP));
+        EXPECT_EQ(regs().eip, k_dw_write);
+        EXPECT_EQ(regs().ecx, 3u - uint32_t(i));
+        EXPECT_EQ(word(counter), before[i]);
+    }
+    EXPECT_EQ(watch.hits, (std::vector<uint32_t>{k_dw_write, k_dw_write, k_dw_write}));
+    EXPECT_EQ(DbkResult(proc->delBkPt(b)).isOk(), true);
+    DbkResult last(proc->run());
+    EXPECT_FALSE(last.isErr());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);
+    EXPECT_EQ(watch.hits.size(), 3u);
+    proc = nullptr;
 }
