@@ -2,7 +2,7 @@
 """Speed and memory benchmark of kavo against javac (--release 7) and ecj (-source 1.3 -target 1.1).
 
 Usage: run_bench.py [--build build/native] [--runs 5] [--classes 150] [--only generated|e2e]
-                    [--instructions]
+                    [--instructions] [--kavo path] [--tools kavo,kavo-native,...]
 
 Corpora: a large generated program (gen_program.py: many classes with long methods) compiled in
 one process, and every program under tests/kavo-e2e/programs, one process per program (the
@@ -42,9 +42,9 @@ def timed(cmd, cwd):
     return p.returncode == 0, seconds, peak, p.stdout + err
 
 
-def compilers(build):
+def compilers(build, kavo=None):
     classes = os.path.join(build, "sdk", "lib", "classes.zip")
-    kavo = os.path.join(build, "compiler", "kavo")
+    kavo = kavo or os.path.join(build, "compiler", "kavo")
     runtime = os.path.join(build, "sdk", "classes")
     native_path = runtime + os.pathsep + classes
     return {
@@ -127,6 +127,10 @@ def main():
     p.add_argument("--classes", type=int, default=150)
     p.add_argument("--only", choices=["generated", "e2e"])
     p.add_argument("--instructions", action="store_true")
+    # Another kavo binary (an earlier build, to compare), with the build's library and runtime.
+    p.add_argument("--kavo")
+    # Only these tools, comma-separated (kavo,kavo-native,kavo-trace,javac,ecj).
+    p.add_argument("--tools")
     a = p.parse_args()
     build = os.path.abspath(a.build)
     work = tempfile.mkdtemp(prefix="kavo-bench-")
@@ -136,7 +140,9 @@ def main():
             lines = sum(sum(1 for _ in open(f, encoding="latin-1")) for g in groups for f in g)
             print("corpus %s: %d compile(s), %d files, %d lines" %
                   (corpus, len(groups), sum(len(g) for g in groups), lines))
-            for name, command in compilers(build).items():
+            for name, command in compilers(build, a.kavo and os.path.abspath(a.kavo)).items():
+                if a.tools and name not in a.tools.split(","):
+                    continue
                 walls, peaks, failures = [], [], 0
                 for _ in range(a.runs):
                     wall, peak, failed = measure(command, groups, work,

@@ -90,7 +90,7 @@ class TraceLine {
     TraceLine& sym(int32_t handle) {
         separate();
         appendInt(handle);
-        if (const std::string* name = SymbolNameRegistry::find(handle)) {
+        if (std::optional<std::string_view> name = SymbolNameRegistry::find(handle)) {
             line().push_back('[');
             line().append(*name);
             line().push_back(']');
@@ -172,13 +172,14 @@ const char* BE::kindName(int32_t code) {
 
 std::string BE::symbolLabel(int32_t handle) {
     std::string text = std::to_string(handle);
-    if (const std::string* name = SymbolNameRegistry::find(handle)) text += "[" + *name + "]";
+    if (std::optional<std::string_view> name = SymbolNameRegistry::find(handle))
+        text.append("[").append(*name).append("]");
     return text;
 }
 
 std::string BE::symbolName(int32_t handle) {
-    const std::string* name = SymbolNameRegistry::find(handle);
-    return name != nullptr ? *name : "???";
+    std::optional<std::string_view> name = SymbolNameRegistry::find(handle);
+    return name ? std::string(*name) : "???";
 }
 
 void BE::openTrace() {

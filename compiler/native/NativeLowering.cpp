@@ -106,6 +106,7 @@ void NativeLowering::initStatics() {
 }
 
 void NativeLowering::resetRun() {
+    NativeTransformer::resetRun();
     prepared = false;
     byteArrayType = nullptr;
 }

@@ -61,19 +61,55 @@ bool isValueConstant(const Type* t) {
     return t->isPrimitive() && t->slotKind() != SlotKind::kStringConstant;
 }
 
+}  // namespace
+
+std::unordered_map<const ClassSymbol*, NativeTransformer::MemberList>
+    NativeTransformer::memberLists;
+std::unordered_map<const MethodSymbol*, Symbol*> NativeTransformer::overriddenMethods;
+std::vector<Name*> NativeTransformer::parameterNames;
+Name* NativeTransformer::thisParameter = nullptr;
+
+void NativeTransformer::resetRun() {
+    // The symbols of the run before are gone: its tables are dropped with their memory.
+    std::unordered_map<const ClassSymbol*, MemberList>().swap(memberLists);
+    std::unordered_map<const MethodSymbol*, Symbol*>().swap(overriddenMethods);
+    std::vector<Name*>().swap(parameterNames);
+    thisParameter = nullptr;
+}
+
 // The members of a class in the order they were entered (the scope lists the newest first).
-std::vector<Symbol*> membersInEntryOrder(ClassSymbol* c) {
-    std::vector<Symbol*> members;
-    if (c->members == nullptr) return members;
+std::shared_ptr<const std::vector<Symbol*>> NativeTransformer::membersInEntryOrder(
+    ClassSymbol* c) {
+    Symbol* newest = c->members != nullptr ? c->members->elements() : nullptr;
+    MemberList& known = memberLists[c];
+    if (known.members != nullptr && known.newest == newest) return known.members;
+    auto members = std::make_shared<std::vector<Symbol*>>();
     // A nested class stays visible in its outer class under its simple name (an alias entry,
     // also read from a class file's inner-class records): a name, not a member of the type.
-    for (Symbol* e = c->members->elements(); e; e = e->nextInScope)
-        if (e->kind != SymbolKinds::kAlias) members.push_back(e);
-    std::reverse(members.begin(), members.end());
+    for (Symbol* e = newest; e; e = e->nextInScope)
+        if (e->kind != SymbolKinds::kAlias) members->push_back(e);
+    std::reverse(members->begin(), members->end());
+    known.newest = newest;
+    known.members = members;
     return members;
 }
 
-}  // namespace
+Symbol* NativeTransformer::overriddenMethod(MethodSymbol* m) {
+    auto [it, added] = overriddenMethods.try_emplace(m, nullptr);
+    if (added) it->second = m->findOverridden();
+    return it->second;
+}
+
+Name* NativeTransformer::parameterName(size_t index) {
+    if (index == kThisParameter) {
+        if (thisParameter == nullptr) thisParameter = Name::internByteArray("this");
+        return thisParameter;
+    }
+    while (parameterNames.size() <= index)
+        parameterNames.push_back(
+            Name::internByteArray("p" + std::to_string(parameterNames.size())));
+    return parameterNames[index];
+}
 
 bool InterfaceSlots::contains(const ClassSymbol* i) const {
     for (const auto& e : entries_)
@@ -215,9 +251,9 @@ void NativeTransformer::fillInClass(ClassSymbol* c, const LoweringContext& conte
     LoweringContext c2 = context.withCurrentClass(c);
     int32_t T = c->type->slot();
     if (c->type->tag == kClass) {
-        std::vector<Symbol*> members = membersInEntryOrder(c);
-        for (Symbol* m : members) transDefinition(m, c2);
-        for (auto it = members.rbegin(); it != members.rend(); ++it) {
+        std::shared_ptr<const std::vector<Symbol*>> members = membersInEntryOrder(c);
+        for (Symbol* m : *members) transDefinition(m, c2);
+        for (auto it = members->rbegin(); it != members->rend(); ++it) {
             Symbol* m = *it;
             bool variable = m->kind == SymbolKinds::kVariable;
             if (variable) NameResolver::evalFinalConstant(static_cast<VariableSymbol*>(m));
@@ -288,7 +324,7 @@ int32_t NativeTransformer::transMethod(MethodSymbol* m, const LoweringContext& c
         Symbol* overridden = nullptr;
         if ((m->flags & (SymbolFlags::kPrivate | SymbolFlags::kFinal)) != 0) {
             slot = -8;
-        } else if ((overridden = m->findOverridden()) != nullptr && !isInterface(owner) &&
+        } else if ((overridden = overriddenMethod(m)) != nullptr && !isInterface(owner) &&
                    !isInterface(overridden->owner)) {
             slot = BE::methodSlot(overridden->slot());
         } else {
@@ -333,13 +369,12 @@ int32_t NativeTransformer::transProcedure(MethodSymbol* m, const LoweringContext
     if (other) {
         for (size_t k = argCount; k-- > 0;) {
             int32_t type = transType((*args)[k], context);
-            Name* name = Name::internByteArray("p" + std::to_string(k));
-            BE::addLocalSymbol(pt, genSym(SY_PAR, 2, 1, 0, type, 0, nullptr, name));
+            BE::addLocalSymbol(pt, genSym(SY_PAR, 2, 1, 0, type, 0, nullptr, parameterName(k)));
         }
         if (!isStatic(m)) {
             int32_t type = transType(owner->type, context);
             BE::addLocalSymbol(pt, genSym(SY_PAR, 2, 1, 0, type, 0, nullptr,
-                                          Name::internByteArray("this")));
+                                          parameterName(kThisParameter)));
         }
     }
     int32_t level = other ? -1 : 0;
@@ -392,7 +427,7 @@ void NativeTransformer::addInterface(ClassSymbol* c, ClassSymbol* i, InterfaceSl
     if (table.contains(i)) return;
     for (ClassSymbol* j : i->interfaces) addInterface(c, j, table);
     int32_t T = c->type->slot();
-    for (Symbol* n : membersInEntryOrder(i)) {
+    for (Symbol* n : *membersInEntryOrder(i)) {
         if (n->kind != SymbolKinds::kMethod || isStatic(n)) continue;
         MethodSymbol* found = nullptr;
         for (Symbol* e = c->members->lookup(n->name); e->scope; e = e->nextSameName()) {

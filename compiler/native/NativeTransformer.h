@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,6 +42,8 @@ class NativeTransformer {
 
     // The statics of the class: the variable "elements" of native arrays. Called at start-up.
     static void initStatics();
+    // Forgets what the run before learned about classes and methods (at the start of a run).
+    static void resetRun();
 
     // Makes the primitive type handles of a new class compilation, marks the primitive types'
     // symbols (slot -2), fills the typecode table and empties the imported-class list.
@@ -87,6 +92,24 @@ class NativeTransformer {
     static int32_t typecodes[8];
     static std::vector<ClassSymbol*> imported;
     static VariableSymbol* elements;
+
+    // What is learned about a class or method once per run, though every class compilation
+    // translates it again (its back-end objects die with the compilation): a class's members in
+    // the order they were entered (valid while the member scope's newest entry is the same), the
+    // method a method overrides, and the names of imported procedures' parameters.
+    struct MemberList {
+        Symbol* newest = nullptr;
+        std::shared_ptr<const std::vector<Symbol*>> members;
+    };
+    static std::unordered_map<const ClassSymbol*, MemberList> memberLists;
+    static std::unordered_map<const MethodSymbol*, Symbol*> overriddenMethods;
+    static std::vector<Name*> parameterNames;
+    static Name* thisParameter;
+    // parameterName's index of the receiver ("this"); the others are "p0", "p1", ...
+    static constexpr size_t kThisParameter = ~size_t{0};
+    static std::shared_ptr<const std::vector<Symbol*>> membersInEntryOrder(ClassSymbol* c);
+    static Symbol* overriddenMethod(MethodSymbol* m);
+    static Name* parameterName(size_t index);
 
     static int32_t transClassDef(ClassSymbol* c, const LoweringContext& context);
     static void fillInClass(ClassSymbol* c, const LoweringContext& context);

@@ -74,6 +74,7 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/GlobalLogBlocks.cpp
     ${DBK_W32SRC}/Eval32Calls.cpp
     ${DBK_W32SRC}/FCallHndlr.cpp
+    ${DBK_W32SRC}/IInspect32.cpp
     ${DBK_W32SRC}/SymTab32.cpp
     ${DBK_W32SRC}/SymTab32Pages.cpp
     ${DBK_W32SRC}/W32SrcBkPt.cpp

@@ -28,6 +28,25 @@ using EvalWord = uint32_t;
 enum EvalDetailWord : int { kDetailResult = 0, kDetailR1, kDetailR2, kDetailR3, kDetailText,
                             kDetailTextLen };
 
+// The evaluator's inspector record, which an inspector handle addresses; the kernel reads it and
+// writes the range fields. The text words hold addresses of NUL-terminated texts.
+struct EvalInspectRecord {
+    int16_t kind;
+    uint16_t flags;  // kRangeSet: the kernel set a range of members
+    uint32_t memberCount;
+    uint32_t methodCount;
+    uint32_t propertyCount;
+    uint32_t title;
+    uint32_t typeName;
+    uint32_t address;
+    uint32_t value;
+    uint32_t original;
+    uint32_t rangeIndex;
+    int32_t sourcePos[3];
+    static constexpr uint16_t kRangeSet = 0x10;
+};
+static_assert(sizeof(EvalInspectRecord) == 52, "the evaluator's inspector record");
+
 class DbEval32 {
   public:
     virtual void setHost(DbEval32ClntOps* host) = 0;  // 0

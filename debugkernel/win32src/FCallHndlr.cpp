@@ -4,6 +4,7 @@
 
 #include "DbgEvThread.h"
 #include "IDbk.h"
+#include "IInspect.h"
 #include "RunHndlr.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
@@ -57,9 +58,18 @@ void FCallHndlr::removeReturnBreak() {
 }
 
 void FCallHndlr::takeResult() {
+    Eval32& ev = w32proc()->eval;
     uint32_t ticket = result.ticket;
-    result = w32proc()->eval.requestResult();
+    result = ev.requestResult();
     result.ticket = ticket;
+    // The inspector that asked gets its answer: OK, and for inspections their result count.
+    if (auto* in = static_cast<IInspect*>(ev.args.waitingInspector)) {
+        if (ev.args.kind <= REQ_REFRESH)
+            in->deliver(ev.args.resultWord);
+        else
+            in->result = DbkResult::ok();
+        ev.args.waitingInspector = nullptr;
+    }
 }
 
 int FCallHndlr::handleEvent() {

@@ -195,7 +195,15 @@ std::string JavaEvHndlr::classNameOf(uint32_t object) {
 }
 
 void JavaEvHndlr::output(uint32_t stream, const std::string& text) {
-    table->java->output.push_back({stream ? 0x10000u : 0x8000u, text});
+    // One record holds 255 characters: a longer text goes into several, in order.
+    W32Proc* p = w32proc();
+    uint32_t tid = current_ ? current_->osTid : 0;
+    size_t at = 0;
+    do {
+        p->eventLog.addText(stream ? DBKEV_JAVA_OUT2 : DBKEV_JAVA_OUT1, p->nextSeqNo(), tid,
+                            text.substr(at, 255).c_str());
+        at += 255;
+    } while (at < text.size());
 }
 
 }  // namespace dbk

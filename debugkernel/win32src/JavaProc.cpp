@@ -92,6 +92,8 @@ DbkResult prepareJavaLaunch(W32Proc* p, const char* path, const char* args, char
 }
 
 void javaModuleLoaded(W32Proc* p, const char* moduleName, SymTab32* module) {
+    // Without an image name in the event, the name the module's export directory gives.
+    if ((!moduleName || !*moduleName) && module) moduleName = module->moduleName;
     if (!moduleName) return;
     const char* base = moduleName;
     for (const char* s = moduleName; *s; ++s)

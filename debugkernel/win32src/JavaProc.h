@@ -39,13 +39,6 @@ class JavaProc {
     int32_t applet;
     std::string mainClassName;
     std::string appletClassName;
-    // Program output of the virtual machine (kind 0x8000 first stream, 0x10000 second), oldest
-    // first, kept until the process's event log takes it.
-    struct Output {
-        uint32_t kind;
-        std::string text;
-    };
-    std::vector<Output> output;
 };
 
 // Looks at a target path before the start: a class or page becomes a launch of the Java launcher

@@ -8,6 +8,7 @@
 #include "DbkClntOps.h"
 #include "FCallHndlr.h"
 #include "IDbk.h"
+#include "JavaProc.h"
 #include "RunHndlr.h"
 #include "SymTab32.h"
 #include "W32Proc.h"
@@ -228,7 +229,9 @@ int32_t imageStartHandler(uint32_t address, AddrBreakHndlr::CallBack*, W32Proc* 
     }
     p->plantAll();
     int32_t answer = 1;
-    if (p->sink) answer = p->sink->javaEntered(address, t);
+    // A launched Java program stops at its main's first line, not at the launcher's start.
+    if (p->java && p->java->launched) answer = 0;
+    else if (p->sink) answer = p->sink->javaEntered(address, t);
     if (findAddrHndlr(p, address)) removeCallback(p, address, &imageStartHandler, nullptr, nullptr);
     return answer;
 }

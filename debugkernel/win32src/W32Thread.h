@@ -44,9 +44,9 @@ class W32Thread : public IThread {
     int32_t getCallCount() override;
     void getCallHeader(uint32_t a, uint32_t b, uint32_t c) override;
     DbkSrcPos getCallPos(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override;
-    DbkInspect* newInsp(const char*, DbkSrcPos) override { return nullptr; }
-    DbkInspect* newInsp(DbkInspect*, uint32_t, uint32_t) override { return nullptr; }
-    void delInsp(DbkInspect*) override {}
+    DbkInspect* newInsp(const char* text, DbkSrcPos pos) override;
+    DbkInspect* newInsp(DbkInspect* parent, uint32_t a, uint32_t b) override;
+    void delInsp(DbkInspect* insp) override;
     uint32_t getScopes(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f,
                        uint32_t g) override;
     uint32_t getVariableInfo(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e) override;

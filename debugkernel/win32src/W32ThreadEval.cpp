@@ -5,6 +5,7 @@
 
 #include "DbkLock.h"
 #include "Eval32.h"
+#include "IInspect32.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
 
@@ -103,6 +104,23 @@ DbkSrcPos W32Thread::getCallPos(uint32_t a, uint32_t b, uint32_t c, uint32_t d) 
     if (runState != STOPPED) return {-6, 0, 0};
     DbEval32* e = evaluatorFor(this);
     return e ? e->getCallPos(a, b, c, d) : DbkSrcPos{-6, 0, 0};
+}
+
+DbkInspect* W32Thread::newInsp(const char* text, DbkSrcPos pos) {
+    DbkLock lock(dbk, "W32Thread::newInsp");
+    auto* in = new IInspect32(this);
+    in->inspect(text, pos);
+    return in;
+}
+
+DbkInspect* W32Thread::newInsp(DbkInspect* parent, uint32_t a, uint32_t b) {
+    auto* in = new IInspect32(this);
+    in->subInspect(dynamic_cast<IInspect32*>(parent), a, b);
+    return in;
+}
+
+void W32Thread::delInsp(DbkInspect* insp) {
+    if (auto* in = dynamic_cast<IInspect*>(insp)) delete in;
 }
 
 uint32_t W32Thread::getScopes(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e,

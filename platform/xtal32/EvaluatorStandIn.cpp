@@ -5,12 +5,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DbEval32.h"
 #include "FrameScope.h"
+#include "Inspector.h"
 #include "ModuleSymbols.h"
 #include "Requests.h"
 
@@ -88,7 +90,11 @@ class Evaluator final : public DbEval32 {
         count(1);
         delete this;
     }
-    void invalidate() override { count(2); }
+    // The debuggee runs: every inspector's values are from before.
+    void invalidate() override {
+        count(2);
+        for (auto& i : inspectors_) i.second->current = false;
+    }
     void processStarted() override { count(3); }
     void processEnded() override { count(4); }
     int32_t loadSymTab(const char* file, int32_t, SectionRange**, EvalWord* out, uint32_t base,
@@ -245,39 +251,95 @@ class Evaluator final : public DbEval32 {
         }
         return a.r2 ? -1 : 0;
     }
-    int32_t getCallCount() override { return 0; }
-    void getCallHeader(EvalWord, EvalWord, EvalWord) override {}
-    DbkSrcPos getCallPos(EvalWord, EvalWord, EvalWord, EvalWord) override { return {0, 0, 0}; }
+    // The call stack of the current thread: frames counted from the innermost (0).
+    int32_t getCallCount() override {
+        return int32_t(xtal::callStack(host_, modules(), kMaxFrames).size());
+    }
+    // a: the frame, b: a text buffer, c: its length; the buffer gets "add (vars.c:34)".
+    void getCallHeader(EvalWord a, EvalWord b, EvalWord c) override {
+        char* buf = reinterpret_cast<char*>(uintptr_t(b));
+        xtal::FrameDesc f = xtal::describeFrame(host_, modules(), a);
+        copy(f.ok ? xtal::frameHeader(f).c_str() : "", buf, int32_t(c));
+    }
+    // a: the frame; its source position (file, line, table), the call's line for outer frames.
+    DbkSrcPos getCallPos(EvalWord a, EvalWord, EvalWord, EvalWord) override {
+        xtal::FrameDesc f = xtal::describeFrame(host_, modules(), a);
+        if (!f.ok || f.line == 0) return {0, 0, 0};
+        return {int32_t(f.fileIndex), int32_t(f.line), tableIndex(f.table)};
+    }
     int32_t newInspector(void** handle, int32_t) override {
-        if (handle) *handle = nullptr;
+        auto in = std::make_unique<xtal::Inspector>();
+        void* h = in->handle();
+        inspectors_[h] = std::move(in);
+        if (handle) *handle = h;
         return 0;
     }
-    void delInspector(void*) override {}
-    int32_t inspect(const char*, void*, int32_t, int32_t, int32_t, int32_t) override { return -1; }
-    int32_t subInspect(void*, void*, EvalWord, EvalWord) override { return -1; }
-    void reserved31() override {}
-    int32_t verifyInspector(void*) override { return 0; }
-    int32_t refreshInspector(void*) override { return -1; }
-    int32_t changeInspectValue(void*, EvalWord, EvalWord) override { return 0; }
-    int32_t getMember(void*, int32_t, const char**, const char**, const char**,
-                      uint8_t*) override {
-        return -1;
+    void delInspector(void* h) override { inspectors_.erase(h); }
+    int32_t inspect(const char* text, void* h, int32_t, int32_t, int32_t, int32_t) override {
+        xtal::Inspector* in = inspector(h);
+        return in ? remember(in, in->inspect(host_, modules(), text ? text : "")) : -1;
     }
-    const char* errStr() override { return ""; }
+    // Part a + b of the parent's value: a struct's member a, an array's element (a range's
+    // index added by the kernel to b), the object a pointer points to (0).
+    int32_t subInspect(void* parent, void* h, EvalWord a, EvalWord b) override {
+        xtal::Inspector* p = inspector(parent);
+        xtal::Inspector* in = inspector(h);
+        return p && in ? remember(in, in->inspectPart(host_, modules(), *p, a + b)) : -1;
+    }
+    void reserved31() override {}
+    // 1 when the inspector's values are from the debuggee's present state.
+    int32_t verifyInspector(void* h) override {
+        xtal::Inspector* in = inspector(h);
+        return in && in->current ? 1 : 0;
+    }
+    int32_t refreshInspector(void* h) override {
+        xtal::Inspector* in = inspector(h);
+        return in ? remember(in, in->refresh(host_, modules())) : -1;
+    }
+    int32_t changeInspectValue(void*, EvalWord, EvalWord) override { return 0; }
+    // Member n: name, value and type texts (valid until the inspector's next request), 1 in
+    // the flag byte when the member can be inspected further.
+    int32_t getMember(void* h, int32_t n, const char** o1, const char** o2, const char** o3,
+                      uint8_t* o4) override {
+        xtal::Inspector* in = inspector(h);
+        if (!in || n < 0) return -1;
+        return in->part(host_, modules(), uint32_t(n), o1, o2, o3, o4);
+    }
+    const char* errStr() override { return lastError_.c_str(); }
     int32_t getProperty(void*, int32_t, const char**, const char**, const char**,
                         uint8_t*) override {
         return -1;
     }
     int32_t changePropertyValue(void*, int32_t, const char*) override { return -1; }
     int32_t getMeth(void*, EvalWord, EvalWord, EvalWord, EvalWord, EvalWord) override { return 0; }
-    uint32_t getScopes(EvalWord, EvalWord, EvalWord, EvalWord, EvalWord, EvalWord,
+    // a: the frame, b: a text buffer, c: its length; the buffer gets the names in scope one a
+    // line, innermost block first; answers their count.
+    uint32_t getScopes(EvalWord a, EvalWord b, EvalWord c, EvalWord, EvalWord, EvalWord,
                        EvalWord) override {
-        return 0;
+        std::vector<std::string> names = xtal::scopeNames(host_, modules(), a);
+        std::string all;
+        for (const std::string& n : names) all += (all.empty() ? "" : "\n") + n;
+        copy(all.c_str(), reinterpret_cast<char*>(uintptr_t(b)), int32_t(c));
+        return uint32_t(names.size());
     }
-    uint32_t getVariableInfo(EvalWord, EvalWord, EvalWord, EvalWord, EvalWord, EvalWord) override {
-        return 0;
+    // a: the frame, b: a variable's name, c: a text buffer for its type, d: its length; answers
+    // the variable's address (0 when it is not in memory or unknown).
+    uint32_t getVariableInfo(EvalWord a, EvalWord b, EvalWord c, EvalWord d, EvalWord,
+                             EvalWord) override {
+        const char* name = reinterpret_cast<const char*>(uintptr_t(b));
+        char* buf = reinterpret_cast<char*>(uintptr_t(c));
+        xtal::RequestAnswer r =
+            xtal::evaluateRequest(host_, modules(), name ? name : "", a);
+        copy(r.result == 0 ? r.type.c_str() : "", buf, int32_t(d));
+        return r.result == 0 ? r.r3 : 0;
     }
-    int32_t symLookup(EvalWord, EvalWord, EvalWord) override { return 0; }
+    // a: a name; answers the address of the global variable or function of that name, or 0.
+    int32_t symLookup(EvalWord a, EvalWord, EvalWord) override {
+        const char* name = reinterpret_cast<const char*>(uintptr_t(a));
+        uint32_t address = 0;
+        if (!name || !xtal::symbolAddress(host_, modules(), name, address)) return 0;
+        return int32_t(address);
+    }
     void detachHost() override { count(43); }
     void reserved44() override {}
     void setOptions(void*, EvalWord, EvalWord, EvalWord, EvalWord) override {}
@@ -288,6 +350,22 @@ class Evaluator final : public DbEval32 {
         for (auto& t : tables_)
             if (t) out.push_back(&t->symbols);
         return out;
+    }
+    static constexpr size_t kMaxFrames = 256;
+    // errStr answers the reason of the last inspection that failed.
+    int32_t remember(const xtal::Inspector* in, int32_t r) {
+        if (r != 0) lastError_ = in->error;
+        return r;
+    }
+    xtal::Inspector* inspector(void* h) {
+        auto it = inspectors_.find(h);
+        return it == inspectors_.end() ? nullptr : it->second.get();
+    }
+    // The table index of the n-th loaded module as modules() lists them.
+    int32_t tableIndex(uint32_t n) const {
+        for (size_t i = 0; i < tables_.size(); ++i)
+            if (tables_[i] && n-- == 0) return int32_t(i);
+        return 0;
     }
     Table* table(int32_t index) {
         return index >= 0 && size_t(index) < tables_.size() ? tables_[size_t(index)].get() : nullptr;
@@ -300,6 +378,8 @@ class Evaluator final : public DbEval32 {
         return n;
     }
     std::vector<std::unique_ptr<Table>> tables_;
+    std::map<void*, std::unique_ptr<xtal::Inspector>> inspectors_;
+    std::string lastError_;
     // An expression this evaluator cannot compile: an empty answer and a non-zero result.
     static int32_t none(char* buf, int32_t len) {
         if (buf && len > 0) buf[0] = 0;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "AddrBreakHndlr.h"
+#include "DbkDisasm.h"
+#include "DbkInspect.h"
 #include "IBkPt.h"
 #include "IDbk.h"
 #include "LinesDebuggee.h"
@@ -758,6 +760,191 @@ TEST_F(DebugSession, TheKernelEvaluatesWithoutAProcess) {
     EXPECT_EQ(k->evaluate("1000+234", small, sizeof small, &r1, nullptr, nullptr, &r2, &r3), 0);
     EXPECT_STREQ(small, "12");
     EXPECT_EQ(r2, 1234u);
+}
+
+// Stopped in add(3, 4) of the lines program: values, a change, a condition and calls.
+TEST_F(DebugSession, EvaluationsAtABreakpointAndAFunctionCallThatGoesDeferred) {
+    ASSERT_NE(startToImage("lines"), 0u);
+    SrcClient body("lines.c", k_line_add_body);
+    ASSERT_NE(proc->newSrcBkPt(&body, 1), nullptr);
+    ASSERT_FALSE(DbkResult(proc->run()).isErr());
+    ASSERT_TRUE(waitStop());
+    W32Thread* t = thread();
+    char buf[128];
+    uint32_t r1 = 0, r2 = 0, r3 = 0, result = 9;
+    DbkResult r(t->evaluate("a * 10 + b", buf, sizeof buf, &r1, 0, 0, 0, 0, 0, &r2, 0, &r3,
+                            &result));
+    EXPECT_TRUE(r.isOk());
+    EXPECT_STREQ(buf, "34");
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(r2, 34u);
+    // The parameter's address, and a change of it seen in memory.
+    ASSERT_TRUE(DbkResult(t->evaluate("b", buf, sizeof buf, &r1, 0, 0, 0, 0, 0, &r2, 0, &r3,
+                                      &result)).isOk());
+    ASSERT_NE(r3, 0u);
+    EXPECT_TRUE(DbkResult(t->modify("b = 40", buf, 0, sizeof buf, &result)).isOk());
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(word(r3), 40u);
+    EXPECT_TRUE(DbkResult(t->evalCondition("a == 3", buf, sizeof buf, 0, &result)).isOk());
+    EXPECT_EQ(result, uint32_t(-1));
+    // A call: DEFERRED, the thread runs add(2, 3), the command's completion brings 5.
+    const DbkRegs before = regs();
+    const uint32_t reasons = t->getStopReasons();
+    gLog.clear();
+    r = DbkResult(t->evaluate("add(2, 3)", buf, sizeof buf, &r1, 0, 0, 0, 0, 0, &r2, 0, &r3,
+                              &result));
+    ASSERT_TRUE(r.isDeferred()) << std::hex << r.word();
+    EXPECT_NE(proc->getFCallState(), 0);
+    EXPECT_EQ(DbkResult(t->evaluate("1", buf, sizeof buf, &r1, 0, 0, 0, 0, 0, &r2, 0, &r3,
+                                    &result)).errCode(),
+              uint32_t(ERR_EVAL_BUSY));
+    ASSERT_TRUE(waitStop());
+    EXPECT_EQ(gLog, std::vector<std::string>{"done 0"});
+    ErrInfo info;
+    ASSERT_EQ(k->getErrInfo(&info), 1);
+    EXPECT_EQ(info.infoType, uint32_t(EI_EVAL_RESULT));
+    EXPECT_EQ(info.detail[0], 0u);
+    EXPECT_EQ(info.detail[2], 5u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(uintptr_t(info.detail[4])), "5");
+    EXPECT_EQ(proc->getFCallState(), 0);
+    // The thread is where it was, with the call's return added to its stop reasons.
+    const DbkRegs after = regs();
+    EXPECT_EQ(after.eip, before.eip);
+    EXPECT_EQ(after.esp, before.esp);
+    EXPECT_EQ(after.ebp, before.ebp);
+    EXPECT_EQ(after.ebx, before.ebx);
+    EXPECT_EQ(t->getStopReasons(), reasons | FCALL_RETURN);
+    // The program still runs to its end.
+    body.stop = 0;
+    ASSERT_FALSE(DbkResult(proc->run()).isErr());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);
+    proc = nullptr;
+}
+
+// Stopped in add(3, 4): inspectors of a struct and an array, the call stack with its lines.
+TEST_F(DebugSession, InspectorsAndTheCallStackAtABreakpoint) {
+    ASSERT_NE(startToImage("lines"), 0u);
+    SrcClient body("lines.c", k_line_add_body);
+    ASSERT_NE(proc->newSrcBkPt(&body, 1), nullptr);
+    ASSERT_FALSE(DbkResult(proc->run()).isErr());
+    ASSERT_TRUE(waitStop());
+    W32Thread* t = thread();
+    char name[64], value[64];
+    DbkInspect* origin = t->newInsp("origin", DbkSrcPos{0, 0, 0});
+    ASSERT_NE(origin, nullptr);
+    EXPECT_TRUE(DbkResult(origin->resultsAvailable()).isOk());
+    EXPECT_EQ(origin->inspRc(), 0);
+    EXPECT_EQ(origin->kind(), 2);
+    EXPECT_EQ(origin->memberCount(), 2);
+    origin->titleLine(name, sizeof name);
+    EXPECT_STREQ(name, "origin");
+    origin->value(value, sizeof value);
+    EXPECT_STREQ(value, "{x = 1, y = 2}");
+    EXPECT_TRUE(DbkResult(origin->getMember(1, name, sizeof name, value, sizeof value)).isOk());
+    EXPECT_STREQ(name, "y");
+    EXPECT_STREQ(value, "2");
+    DbkInspect* squares = t->newInsp("squares", DbkSrcPos{0, 0, 0});
+    EXPECT_EQ(squares->memberCount(), 5);
+    DbkInspect* third = t->newInsp(squares, 0, 3);
+    third->value(value, sizeof value);
+    EXPECT_STREQ(value, "9");
+    // A range of the array: member 1 of the range starting at 2 is element 3.
+    EXPECT_TRUE(DbkResult(squares->setIspectRange(2, 3)).isOk());
+    EXPECT_NE(squares->flags() & 0x10u, 0u);
+    EXPECT_EQ(squares->memberCount(), 3);
+    DbkInspect* ranged = t->newInsp(squares, 0, 1);
+    ranged->value(value, sizeof value);
+    EXPECT_STREQ(value, "9");
+    // The call stack: add at the breakpoint's line, main at the call's line.
+    EXPECT_GE(t->getCallCount(), 2);
+    EXPECT_EQ(t->getCallPos(0, 0, 0, 0).line, k_line_add_body);
+    EXPECT_EQ(t->getCallPos(1, 0, 0, 0).line, k_line_call_add);
+    char header[64] = {};
+    t->getCallHeader(0, uint32_t(reinterpret_cast<uintptr_t>(header)), sizeof header);
+    EXPECT_EQ(std::string(header), "add (lines.c:" + std::to_string(k_line_add_body) + ")");
+    char scopes[64] = {};
+    EXPECT_EQ(t->getScopes(0, uint32_t(reinterpret_cast<uintptr_t>(scopes)), sizeof scopes, 0, 0,
+                           0, 0),
+              3u);
+    EXPECT_STREQ(scopes, "a\nb\nsum");
+    t->delInsp(third);
+    t->delInsp(ranged);
+    // The program ends: the inspectors left answer their stale values.
+    body.stop = 0;
+    ASSERT_FALSE(DbkResult(proc->run()).isErr());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    proc = nullptr;
+    // Stale inspectors answer without their process (and are left to the IDE, which is gone).
+    EXPECT_EQ(origin->kind(), 256);
+    EXPECT_EQ(origin->flags(), 4u);
+    EXPECT_EQ(origin->inspRc(), -1);
+    EXPECT_EQ(squares->memberCount(), 0);
+    DbkSrcPos none = squares->objectSourcePos();
+    EXPECT_EQ(none.file + none.line + none.index, 0);
+}
+
+namespace {
+// A breakpoint whose hit evaluates a condition on the thread that hit it and stops only when
+// the condition holds.
+class ConditionClient : public SrcClient {
+  public:
+    ConditionClient(const char* f, int l, const char* c) : SrcClient(f, l), condition(c) {}
+    int32_t hit(uint32_t address, DbkThread* t) override {
+        hits.push_back(address);
+        char buf[64];
+        uint32_t result = 0;
+        DbkResult r(t->evalCondition(condition, buf, sizeof buf, 0, &result));
+        answers.push_back(r.isOk() ? int32_t(result) : 99);
+        return result == uint32_t(-1) ? 1 : 0;
+    }
+    const char* condition;
+    std::vector<int32_t> answers;
+};
+}  // namespace
+
+// A conditional breakpoint in loop_sum's loop stops once, with i equal to 2; the call to add in
+// main disassembles with the callee's name.
+TEST_F(DebugSession, AConditionalBreakpointAndTheCalleesNameInTheDisassembly) {
+    ASSERT_NE(startToImage("lines"), 0u);
+    ConditionClient loop("lines.c", k_line_loop_body, "i == 2");
+    ASSERT_NE(proc->newSrcBkPt(&loop, 1), nullptr);
+    ASSERT_FALSE(DbkResult(proc->run()).isErr());
+    ASSERT_TRUE(waitStop());
+    EXPECT_EQ(loop.answers, (std::vector<int32_t>{0, 0, -1}));
+    W32Thread* t = thread();
+    char buf[64];
+    uint32_t r1 = 0, r2 = 0, r3 = 0, result = 0;
+    ASSERT_TRUE(DbkResult(t->evaluate("i", buf, sizeof buf, &r1, 0, 0, 0, 0, 0, &r2, 0, &r3,
+                                      &result)).isOk());
+    EXPECT_STREQ(buf, "2");
+    // main's call of add, found from the first address of the call's line.
+    uint32_t at = 0;
+    for (const DebuggeeRow& r : kDebuggeeRows)
+        if (r.line == k_line_call_add && r.file == 0) {
+            at = r.address;
+            break;
+        }
+    ASSERT_NE(at, 0u);
+    DbkDisasm* d = t->getDisasm();
+    AddrValue a{};
+    proc->makeAddr(&a, at, 0);
+    std::string operands;
+    for (int i = 0; i < 16 && operands.empty(); ++i) {
+        AddrValue decoded{};
+        d->decodeAt(&decoded, a);
+        char mnemonic[16] = {};
+        d->mnemonicText(mnemonic, sizeof mnemonic);
+        if (std::strcmp(mnemonic, "call") == 0) {
+            char text[64] = {};
+            d->operandsText(text, sizeof text);
+            operands = text;
+        }
+        d->nextAddr(&a);
+    }
+    EXPECT_EQ(operands, "add");
 }
 
 // The event log at the image-start stop: the process start with the program path, then a module

@@ -153,10 +153,11 @@ class JavaSession : public ::testing::Test {
         return out;
     }
 
-    // The Java thread stopped at the last event.
+    // The Java thread stopped at the last event (a breakpoint, a step or a fault).
     DbkThread* stopped() {
         for (DbkThread* j : javaThreads())
-            if (j->getThreadState() == STOPPED && j->getStopReasons() != TINIT) return j;
+            if (j->getThreadState() == STOPPED && (j->hasStopReason(AT_BP) || j->hasStopReason(FAULT)))
+                return j;
         return nullptr;
     }
 

@@ -784,12 +784,77 @@ std::string valueText(const CType* t, uint32_t address, ExprScope& scope) {
 }
 
 ExprResult evaluateExpression(const std::string& text, ExprScope& scope) {
+    ExprParts parts;
+    return inspectExpression(text, scope, parts);
+}
+
+namespace {
+// At most this many parts are offered (an array of unknown or huge size).
+constexpr uint32_t kMaxParts = 100000;
+
+void describeParts(const CType* b, ExprParts& parts) {
+    parts.names.clear();
+    parts.count = 0;
+    switch (b->kind) {
+        case CType::Struct:
+        case CType::Union:
+            parts.kind = ExprParts::Record;
+            for (const CType::Member& m : b->members) parts.names.push_back(m.name);
+            parts.count = uint32_t(parts.names.size());
+            break;
+        case CType::Array:
+            parts.kind = ExprParts::Array;
+            parts.count = b->count < kMaxParts ? b->count : kMaxParts;
+            break;
+        case CType::Pointer: {
+            parts.kind = ExprParts::Pointer;
+            const CType* t = bareOf(b->target);
+            parts.count = t && t->kind != CType::Void && t->kind != CType::Function ? 1 : 0;
+            break;
+        }
+        default:
+            parts.kind = ExprParts::Scalar;
+            break;
+    }
+}
+}  // namespace
+
+std::string partName(const std::string& text, const ExprParts& parts, uint32_t index) {
+    switch (parts.kind) {
+        case ExprParts::Record:
+            return index < parts.names.size() ? parts.names[index] : std::string();
+        case ExprParts::Array:
+            return "[" + std::to_string(index) + "]";
+        case ExprParts::Pointer:
+            return "*" + text;
+        default:
+            return {};
+    }
+}
+
+std::string partExpression(const std::string& text, const ExprParts& parts, uint32_t index) {
+    switch (parts.kind) {
+        case ExprParts::Record:
+            return index < parts.names.size() ? "(" + text + ")." + parts.names[index]
+                                              : std::string();
+        case ExprParts::Array:
+            return "(" + text + ")[" + std::to_string(index) + "]";
+        case ExprParts::Pointer:
+            return "*(" + text + ")";
+        default:
+            return {};
+    }
+}
+
+ExprResult inspectExpression(const std::string& text, ExprScope& scope, ExprParts& parts) {
     ExprResult r;
+    parts = ExprParts();
     try {
         Parser p(text, scope);
         Val v = p.parse();
         Printer print(scope);
         const CType* b = bareOf(v.type);
+        describeParts(b, parts);
         r.typeText = typeName(v.type);
         if (v.kind == Val::Mem) {
             r.hasAddress = true;
@@ -811,6 +876,7 @@ ExprResult evaluateExpression(const std::string& text, ExprScope& scope) {
     } catch (const ExprError& e) {
         r.ok = false;
         r.text = e.what();
+        parts = ExprParts();
     }
     return r;
 }

@@ -59,6 +59,21 @@ struct ExprResult {
 
 ExprResult evaluateExpression(const std::string& text, ExprScope& scope);
 
+// What an inspector shows of a value besides its text: its kind and its parts (a struct's or
+// union's members, an array's elements, the object a pointer points to).
+struct ExprParts {
+    enum Kind : int16_t { Failed = -1, Scalar = 0, Pointer = 1, Record = 2, Array = 3 };
+    Kind kind = Failed;
+    uint32_t count = 0;              // members, elements, or 1 for a pointer to an object
+    std::vector<std::string> names;  // a struct's or union's member names, in order
+};
+
+// Evaluates text as evaluateExpression does and describes the value's parts.
+ExprResult inspectExpression(const std::string& text, ExprScope& scope, ExprParts& parts);
+// The name and the expression of part index of the value of text.
+std::string partName(const std::string& text, const ExprParts& parts, uint32_t index);
+std::string partExpression(const std::string& text, const ExprParts& parts, uint32_t index);
+
 // The text of the object of type t at address ({x = 1, y = 2} for a struct).
 std::string valueText(const CType* t, uint32_t address, ExprScope& scope);
 

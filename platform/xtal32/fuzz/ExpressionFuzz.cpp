@@ -131,6 +131,14 @@ class Scope : public xtal::ExprScope {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const Types types;
     Scope s(types);
-    xtal::evaluateExpression(std::string(reinterpret_cast<const char*>(data), size), s);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    // The value with its parts, and the first parts' own expressions, as an inspector walks them.
+    xtal::ExprParts parts;
+    xtal::inspectExpression(text, s, parts);
+    for (uint32_t i = 0; i < parts.count && i < 4; ++i) {
+        xtal::ExprParts inner;
+        xtal::partName(text, parts, i);
+        xtal::inspectExpression(xtal::partExpression(text, parts, i), s, inner);
+    }
     return 0;
 }

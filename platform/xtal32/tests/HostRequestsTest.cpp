@@ -9,6 +9,7 @@
 
 #include "FixtureFiles.h"
 #include "HostDebuggee.h"
+#include "Inspector.h"
 #include "Requests.h"
 
 using namespace xtal;
@@ -250,6 +251,108 @@ TEST_F(HostRequests, ModifyThroughTheHostWritesMemoryAndRegisters) {
     EXPECT_EQ(eval("$esi = 5").result, 0);
     EXPECT_EQ(host.regs.esi, 5u);
     EXPECT_EQ(host.regs.edi, 0x3333u) << "only the named register changes";
+}
+
+TEST_F(HostRequests, InspectorsShowMembersElementsAndPointedToObjects) {
+    Inspector box, corner, second, link, target;
+    ASSERT_EQ(box.inspect(&host, {&symbols}, "box"), 0) << box.error;
+    EXPECT_EQ(box.record.kind, ExprParts::Record);
+    EXPECT_EQ(box.record.memberCount, 4u);
+    EXPECT_EQ(box.record.address, syms.at("_box"));
+    EXPECT_EQ(box.type, "struct shape");
+    const struct {
+        int n;
+        const char *name, *value, *type;
+        uint8_t more;
+    } members[] = {
+        {1, "corner", "{{x = 10, y = 20}, {x = 30, y = 40}}", "struct point [2]", 1},
+        {3, "flags", "5", "volatile int", 0},
+    };
+    for (auto m : members) {
+        const char *name = nullptr, *value = nullptr, *type = nullptr;
+        uint8_t more = 9;
+        EXPECT_EQ(box.part(&host, {&symbols}, uint32_t(m.n), &name, &value, &type, &more), 0);
+        EXPECT_STREQ(name, m.name);
+        EXPECT_STREQ(value, m.value);
+        EXPECT_STREQ(type, m.type);
+        EXPECT_EQ(more, m.more) << m.name;
+    }
+    // Into the array member, then its second element.
+    ASSERT_EQ(corner.inspectPart(&host, {&symbols}, box, 1), 0) << corner.error;
+    EXPECT_EQ(corner.record.kind, ExprParts::Array);
+    EXPECT_EQ(corner.record.memberCount, 2u);
+    EXPECT_EQ(corner.title, "corner");
+    ASSERT_EQ(second.inspectPart(&host, {&symbols}, corner, 1), 0) << second.error;
+    EXPECT_EQ(second.value, "{x = 30, y = 40}");
+    EXPECT_EQ(second.title, "[1]");
+    EXPECT_EQ(second.record.address, syms.at("_box") + 4 + 8);
+    // A pointer has one part: what it points to.
+    ASSERT_EQ(link.inspectPart(&host, {&symbols}, box, 2), 0) << link.error;
+    EXPECT_EQ(link.record.kind, ExprParts::Pointer);
+    EXPECT_EQ(link.record.memberCount, 1u);
+    ASSERT_EQ(target.inspectPart(&host, {&symbols}, link, 0), 0) << target.error;
+    EXPECT_EQ(target.value, "{x = 1, y = 2}");
+    EXPECT_EQ(target.record.address, syms.at("_origin"));
+    // Past the last part.
+    EXPECT_EQ(target.inspectPart(&host, {&symbols}, box, 4), 1);
+    const char* value = nullptr;
+    EXPECT_EQ(box.part(&host, {&symbols}, 4, nullptr, &value, nullptr, nullptr), 1);
+}
+
+TEST_F(HostRequests, InspectorsOfNumbersFailuresAndRefresh) {
+    Inspector sq, bad, counter;
+    ASSERT_EQ(sq.inspect(&host, {&symbols}, "squares"), 0);
+    EXPECT_EQ(sq.record.memberCount, 5u);
+    const char *name = nullptr, *value = nullptr, *type = nullptr;
+    uint8_t more = 9;
+    EXPECT_EQ(sq.part(&host, {&symbols}, 3, &name, &value, &type, &more), 0);
+    EXPECT_STREQ(name, "[3]");
+    EXPECT_STREQ(value, "9");
+    EXPECT_STREQ(type, "int");
+    EXPECT_EQ(more, 0);
+    EXPECT_EQ(bad.inspect(&host, {&symbols}, "nosuch"), 1);
+    EXPECT_EQ(bad.error, "unknown symbol nosuch");
+    EXPECT_EQ(bad.record.kind, ExprParts::Failed);
+    EXPECT_EQ(bad.record.memberCount, 0u);
+    // The debuggee changed the variable: a refresh sees the new value.
+    ASSERT_EQ(counter.inspect(&host, {&symbols}, "global_counter"), 0);
+    EXPECT_EQ(counter.value, "7");
+    EXPECT_EQ(counter.record.kind, ExprParts::Scalar);
+    host.word(syms.at("_global_counter"), 8);
+    counter.current = false;
+    counter.record.flags = 0x10;
+    counter.record.rangeIndex = 3;
+    ASSERT_EQ(counter.refresh(&host, {&symbols}), 0);
+    EXPECT_EQ(counter.value, "8");
+    EXPECT_TRUE(counter.current);
+    EXPECT_EQ(counter.record.flags, 0x10) << "the kernel's range survives a refresh";
+    EXPECT_EQ(counter.record.rangeIndex, 3u);
+}
+
+TEST_F(HostRequests, CallStackFramesScopesAndSymbols) {
+    FrameDesc inner = describeFrame(&host, {&symbols}, 0);
+    ASSERT_TRUE(inner.ok);
+    EXPECT_EQ(inner.function, "add");
+    EXPECT_EQ(inner.line, uint32_t(markerLine(kSource, "add_body")));
+    EXPECT_EQ(frameHeader(inner), "add (vars.c:" + std::to_string(inner.line) + ")");
+    FrameDesc outer = describeFrame(&host, {&symbols}, 1);
+    ASSERT_TRUE(outer.ok);
+    EXPECT_EQ(outer.eip, returnIntoMain());
+    EXPECT_EQ(outer.function, "main");
+    EXPECT_EQ(outer.line, uint32_t(markerLine(kSource, "call_add")));
+    EXPECT_FALSE(describeFrame(&host, {&symbols}, 5).ok);
+    EXPECT_EQ(frameHeader(FrameDesc{}), "??");
+    EXPECT_EQ(scopeNames(&host, {&symbols}, 0), (std::vector<std::string>{"a", "b", "sum"}));
+    // main's inner block does not hold the call.
+    EXPECT_EQ(scopeNames(&host, {&symbols}, 1), (std::vector<std::string>{"p", "r"}));
+    uint32_t at = 0;
+    EXPECT_TRUE(symbolAddress(&host, {&symbols}, "origin", at));
+    EXPECT_EQ(at, syms.at("_origin"));
+    EXPECT_TRUE(symbolAddress(&host, {&symbols}, "bump", at));
+    EXPECT_EQ(at, syms.at("_bump"));
+    EXPECT_FALSE(symbolAddress(&host, {&symbols}, "nosuch", at));
+    // A variable's type comes with its value.
+    EXPECT_EQ(eval("mask").type, "word_t");
 }
 
 }  // namespace

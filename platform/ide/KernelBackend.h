@@ -1,0 +1,55 @@
+// The session commands acted out on zuvdbk32 through the interface the IDE uses.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DbkProc.h"
+#include "DbkThread.h"
+#include "IdeHost.h"
+#include "SessionScript.h"
+
+namespace ide {
+
+class KernelBackend : public SessionBackend {
+  public:
+    // programDir: where `start` finds programs named without a folder.
+    KernelBackend(dbk::Dbk* dbk, std::string programDir);
+    ~KernelBackend() override;
+
+    bool start(const std::string& program, std::string& out) override;
+    bool breakAt(const std::string& file, int line, std::string& out) override;
+    bool run(std::string& out) override;
+    bool reg(const std::string& name, std::string& out) override;
+    bool memory(const std::string& address, uint32_t count, std::string& out) override;
+    bool evaluate(const std::string& expr, std::string& out) override;
+    bool modify(const std::string& assignment, std::string& out) override;
+    bool inspect(const std::string& expr, std::string& out) override;
+    bool callStack(uint32_t max, std::string& out) override;
+    bool terminate(std::string& out) override;
+
+    class Breakpoint;
+    class Sink;
+
+  private:
+    // Pumps the kernel until it reports a stop or the process is gone; false after 20 s.
+    bool waitStop();
+    bool processGone();
+    dbk::DbkProc* proc();
+    // The stopped thread, or none.
+    dbk::DbkThread* stoppedThread();
+    // The value text of a finished or deferred evaluation; false when it failed.
+    bool finish(uint32_t word, const char* buf, std::string& out);
+
+    dbk::Dbk* dbk_;
+    std::string programDir_;
+    std::unique_ptr<Sink> sink_;
+    std::vector<std::unique_ptr<Breakpoint>> breakpoints_;
+    int32_t number_ = 0;
+    bool started_ = false;
+};
+
+// The client object the session gives the kernel (it records finished commands).
+IdeClient* sessionClient();
+
+}  // namespace ide

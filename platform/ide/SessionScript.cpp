@@ -1,0 +1,156 @@
+// The session-script interpreter and the source markers it resolves.
+#include "SessionScript.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace ide {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return s.substr(a, b - a);
+}
+
+std::string baseName(const std::string& path) {
+    size_t cut = path.find_last_of("/\\");
+    std::string b = cut == std::string::npos ? path : path.substr(cut + 1);
+    for (char& c : b) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return b;
+}
+
+bool isName(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// A line number, or @marker of the file; 0 when neither.
+int lineOf(const std::string& file, const std::string& text, const MarkerTable& markers) {
+    if (!text.empty() && text[0] == '@') return markers.line(file, text.substr(1));
+    if (text.empty() || text.size() > 9) return 0;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+    return std::atoi(text.c_str());
+}
+
+// Replaces each {FILE:marker} by the marker's line; false with the reason for an unknown one.
+bool expandMarkers(std::string& text, const MarkerTable& markers, std::string& err) {
+    for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open)) {
+        size_t close = text.find('}', open);
+        size_t colon = text.find(':', open);
+        if (close == std::string::npos || colon == std::string::npos || colon > close) {
+            ++open;
+            continue;
+        }
+        std::string file = text.substr(open + 1, colon - open - 1);
+        std::string name = text.substr(colon + 1, close - colon - 1);
+        int line = markers.line(file, name);
+        if (line <= 0) {
+            err = "no marker " + name + " in " + file;
+            return false;
+        }
+        std::string number = std::to_string(line);
+        text.replace(open, close - open + 1, number);
+        open += number.size();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MarkerTable::addFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return false;
+    auto& names = lines_[baseName(path)];
+    std::string text;
+    for (int n = 1; std::getline(in, text); ++n)
+        for (size_t at = text.find("LINE:"); at != std::string::npos;
+             at = text.find("LINE:", at + 5)) {
+            size_t end = at + 5;
+            while (end < text.size() && isName(text[end])) ++end;
+            if (end > at + 5) names[text.substr(at + 5, end - at - 5)] = n;
+        }
+    return true;
+}
+
+int MarkerTable::line(const std::string& file, const std::string& name) const {
+    auto f = lines_.find(baseName(file));
+    if (f == lines_.end()) return 0;
+    auto l = f->second.find(name);
+    return l == f->second.end() ? 0 : l->second;
+}
+
+SessionResult runSession(const std::string& script, SessionBackend& backend,
+                         const MarkerTable& markers) {
+    SessionResult result;
+    std::istringstream lines(script);
+    std::string raw, last;
+    bool haveLast = false;
+    auto fail = [&](int n, const std::string& why) {
+        result.ok = false;
+        result.failedLine = n;
+        result.message = "line " + std::to_string(n) + ": " + why;
+        return result;
+    };
+    for (int n = 1; std::getline(lines, raw); ++n) {
+        std::string text = trim(raw);
+        if (text.empty() || text[0] == '#') continue;
+        size_t space = text.find_first_of(" \t");
+        std::string cmd = text.substr(0, space);
+        std::string arg = space == std::string::npos ? "" : trim(text.substr(space));
+        std::string err;
+        if (!expandMarkers(arg, markers, err)) return fail(n, err);
+        if (cmd == "expect") {
+            if (!haveLast) return fail(n, "expect without a command before it");
+            if (last != arg) return fail(n, "expected \"" + arg + "\", got \"" + last + "\"");
+            continue;
+        }
+        std::string out;
+        bool ok = false;
+        if (cmd == "start" && !arg.empty()) {
+            ok = backend.start(arg, out);
+        } else if (cmd == "break") {
+            size_t colon = arg.rfind(':');
+            if (colon == std::string::npos || colon == 0) return fail(n, "break needs FILE:LINE");
+            std::string file = arg.substr(0, colon);
+            int line = lineOf(file, arg.substr(colon + 1), markers);
+            if (line <= 0) return fail(n, "no line " + arg.substr(colon + 1) + " in " + file);
+            ok = backend.breakAt(file, line, out);
+        } else if (cmd == "run" && arg.empty()) {
+            ok = backend.run(out);
+        } else if (cmd == "reg" && !arg.empty()) {
+            ok = backend.reg(arg, out);
+        } else if (cmd == "mem") {
+            size_t cut = arg.find_last_of(" \t");
+            std::string count = cut == std::string::npos ? "" : arg.substr(cut + 1);
+            int bytes = lineOf("", count, markers);
+            if (bytes <= 0 || bytes > 4096) return fail(n, "mem needs ADDRESS COUNT (1-4096)");
+            ok = backend.memory(trim(arg.substr(0, cut)), uint32_t(bytes), out);
+        } else if (cmd == "eval" && !arg.empty()) {
+            ok = backend.evaluate(arg, out);
+        } else if (cmd == "modify" && !arg.empty()) {
+            ok = backend.modify(arg, out);
+        } else if (cmd == "inspect" && !arg.empty()) {
+            ok = backend.inspect(arg, out);
+        } else if (cmd == "stack") {
+            int frames = arg.empty() ? 0 : lineOf("", arg, markers);
+            if (!arg.empty() && frames <= 0) return fail(n, "stack takes a frame count");
+            ok = backend.callStack(uint32_t(frames), out);
+        } else if (cmd == "terminate" && arg.empty()) {
+            ok = backend.terminate(out);
+        } else {
+            return fail(n, "unknown command: " + text);
+        }
+        result.transcript.push_back(text + " => " + out);
+        if (!ok) return fail(n, cmd + " failed: " + out);
+        last = out;
+        haveLast = true;
+    }
+    return result;
+}
+
+}  // namespace ide

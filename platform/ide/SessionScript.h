@@ -1,0 +1,63 @@
+// Session scripts: one debugger command a line, with `expect` lines that compare the text the
+// previous command showed. The commands act through a SessionBackend, so that the interpreter
+// runs against the kernel under Windows and against a fake in the native tests.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ide {
+
+// What the commands do to the debugged program. Each answers the text the command shows, or
+// false with the reason in out.
+class SessionBackend {
+  public:
+    virtual ~SessionBackend() = default;
+    virtual bool start(const std::string& program, std::string& out) = 0;
+    // A breakpoint on a source line: "set", "pending" (no module has the file yet) or "invalid".
+    virtual bool breakAt(const std::string& file, int line, std::string& out) = 0;
+    // Runs to the next stop: "stopped at FILE:LINE" (the base name), or "ended".
+    virtual bool run(std::string& out) = 0;
+    // One register ("eax" .. "eip") as 0x%08x.
+    virtual bool reg(const std::string& name, std::string& out) = 0;
+    // count bytes at the address an expression gives, as two-digit hex bytes with spaces.
+    virtual bool memory(const std::string& address, uint32_t count, std::string& out) = 0;
+    // The value text of an expression, a deferred one after its function call finished.
+    virtual bool evaluate(const std::string& expr, std::string& out) = 0;
+    virtual bool modify(const std::string& assignment, std::string& out) = 0;
+    // "N members: name = value, ..." of an inspected value.
+    virtual bool inspect(const std::string& expr, std::string& out) = 0;
+    // The frames from the innermost (at most max, 0 all), one header each, separated by " | ".
+    virtual bool callStack(uint32_t max, std::string& out) = 0;
+    virtual bool terminate(std::string& out) = 0;
+};
+
+// Line numbers of "LINE:name" markers in source files: name -> line, per base file name.
+class MarkerTable {
+  public:
+    // Reads the markers of a source file; false when it cannot be read.
+    bool addFile(const std::string& path);
+    // The line of marker name in file (a base name); 0 when unknown.
+    int line(const std::string& file, const std::string& name) const;
+
+  private:
+    std::map<std::string, std::map<std::string, int>> lines_;
+};
+
+struct SessionResult {
+    bool ok = true;
+    int failedLine = 0;  // the script line that failed, from 1
+    std::string message;
+    std::vector<std::string> transcript;  // each command with what it showed
+};
+
+// Runs the script. Commands: start PROGRAM, break FILE:LINE (LINE a number or @marker), run,
+// reg NAME, mem ADDRESS-EXPRESSION COUNT, eval EXPR, modify ASSIGNMENT, inspect EXPR, stack [N],
+// terminate; expect TEXT compares the last command's text; # starts a comment. {FILE:marker}
+// anywhere in an argument becomes the marker's line. The first
+// failing command or expectation ends the run.
+SessionResult runSession(const std::string& script, SessionBackend& backend,
+                         const MarkerTable& markers);
+
+}  // namespace ide
