@@ -11,26 +11,14 @@
 #include <map>
 #include <vector>
 
+#include "FileBytes.h"
 #include "CodePages.h"
 #include "LogEvMgr.h"
 #include "ModuleSymbols.h"
 
 namespace {
 
-class FileBytes : public xtal::FileSource {
-  public:
-    explicit FileBytes(const char* path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    size_t readAt(uint64_t off, void* buf, size_t n) override {
-        if (off >= bytes.size()) return 0;
-        size_t take = bytes.size() - size_t(off) < n ? bytes.size() - size_t(off) : n;
-        std::memcpy(buf, bytes.data() + off, take);
-        return take;
-    }
-    std::vector<char> bytes;
-};
+using xtal::FileBytes;
 
 class Host : public dbk::CodePageHost {
   public:

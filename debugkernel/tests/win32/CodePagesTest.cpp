@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
 #include "CodePages.h"
 #include "ModuleSymbols.h"
 
@@ -23,23 +24,10 @@ using dbk::SectionRange;
 
 namespace {
 
+using xtal::FileBytes;
+
 constexpr uint32_t kPage = 4096;
 constexpr uint32_t kExecuteRead = 0x20;
-
-class FileBytes : public xtal::FileSource {
-  public:
-    explicit FileBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    size_t readAt(uint64_t off, void* buf, size_t n) override {
-        if (off >= bytes.size()) return 0;
-        size_t take = bytes.size() - size_t(off) < n ? bytes.size() - size_t(off) : n;
-        std::memcpy(buf, bytes.data() + off, take);
-        return take;
-    }
-    std::vector<char> bytes;
-};
 
 // A debuggee of pages with protections, a statement list, and address handlers; every call the
 // page records make is counted.

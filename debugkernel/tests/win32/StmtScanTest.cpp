@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
 #include "ModuleSymbols.h"
 #include "StmtScan.h"
 
 using namespace dbk;
 
 namespace {
+
+using xtal::FileBytes;
 
 std::vector<std::string> run(const std::string& cmd) {
     std::vector<std::string> out;
@@ -135,21 +138,6 @@ bool exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
-
-class FileBytes : public xtal::FileSource {
-  public:
-    explicit FileBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    size_t readAt(uint64_t off, void* buf, size_t n) override {
-        if (off >= bytes.size()) return 0;
-        size_t take = bytes.size() - size_t(off) < n ? bytes.size() - size_t(off) : n;
-        std::memcpy(buf, bytes.data() + off, take);
-        return take;
-    }
-    std::vector<char> bytes;
-};
 
 class Statements : public StmtSource {
   public:

@@ -13,26 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
 #include "ModuleSymbols.h"
 
 using namespace xtal;
 
 namespace {
-
-class FileBytes : public FileSource {
-  public:
-    explicit FileBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    size_t readAt(uint64_t off, void* buf, size_t n) override {
-        if (off >= bytes.size()) return 0;
-        size_t take = bytes.size() - size_t(off) < n ? bytes.size() - size_t(off) : n;
-        std::memcpy(buf, bytes.data() + off, take);
-        return take;
-    }
-    std::vector<char> bytes;
-};
 
 bool fileExists(const std::string& path) {
     struct stat st;
