@@ -41,16 +41,16 @@ DbkResultWord W32Thread::getThreadInfo(void* record) {
     return DbkResult::ok();
 }
 
-DbkResultWord W32Thread::stmtStep() {
+DbkResultWord W32Thread::stmtStep(int32_t noSource) {
     DbkLock lock(dbk, "W32Thread::stmtStep");
     W32Proc* p = w32proc();
-    return addHndlr(p->handlers, new StmtStepHndlr(p, this, 1, 0));
+    return addHndlr(p->handlers, new StmtStepHndlr(p, this, 1, noSource));
 }
 
-DbkResultWord W32Thread::stmtStepOver() {
+DbkResultWord W32Thread::stmtStepOver(int32_t noSource) {
     DbkLock lock(dbk, "W32Thread::stmtStepOver");
     W32Proc* p = w32proc();
-    return addHndlr(p->handlers, new StmtStepHndlr(p, this, 0, 0));
+    return addHndlr(p->handlers, new StmtStepHndlr(p, this, 0, noSource));
 }
 
 DbkResultWord W32Thread::instrStep() {
