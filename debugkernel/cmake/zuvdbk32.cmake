@@ -7,20 +7,23 @@ add_library(dbk_support STATIC
   ${DBK_SRC}/DbkNames.cpp
   ${DBK_SRC}/ErrInfo.cpp
   ${DBK_SRC}/HashBase.cpp
+  ${DBK_SRC}/HookForwarder.cpp
+  ${DBK_SRC}/HookMsgRecord.cpp
   ${DBK_SRC}/ListLink.cpp
   ${DBK_SRC}/LogEvMgr.cpp
   ${DBK_SRC}/ProgramFile.cpp
   ${DBK_SRC}/RegNumbers.cpp
   ${DBK_SRC}/SegArray.cpp
   ${DBK_SRC}/StringPool.cpp
-  ${DBK_SRC}/StubEvaluator.cpp)
+  ${DBK_SRC}/StubEvaluator.cpp
+  ${DBK_SRC}/WMHookUsers.cpp)
 target_include_directories(dbk_support PUBLIC ${DBK_SRC})
 
 toolset_add_gtest(dbk_support_tests
   SOURCES ${DBK_TESTS}/SupportTypesTest.cpp ${DBK_TESTS}/NamesTest.cpp
           ${DBK_TESTS}/ProgramFileTest.cpp ${DBK_TESTS}/ResultTest.cpp
           ${DBK_TESTS}/StubEvaluatorTest.cpp ${DBK_TESTS}/LogEvMgrTest.cpp
-          ${DBK_TESTS}/EventWaitTest.cpp
+          ${DBK_TESTS}/EventWaitTest.cpp ${DBK_TESTS}/WMHooksTest.cpp
   LIBS dbk_support)
 
 toolset_add_fuzzer(dbk_progfile_fuzz
