@@ -51,10 +51,12 @@ if(TOOLSET_WIN32)
     ${DBK_SRC}/ISymTab.cpp
     ${DBK_SRC}/IThread.cpp
     ${DBK_SRC}/SynchWindow.cpp
-    ${DBK_SRC}/W32EvThread.cpp)
+    ${DBK_SRC}/W32EvThread.cpp
+    ${DBK_SRC}/WMHooks.cpp)
   target_link_libraries(dbk_kernel PUBLIC dbk_support dbk_disasm user32)
 
-  add_library(zuvdbk32 SHARED ${DBK_SRC}/DbkEntry.cpp ${DBK_SRC}/zuvdbk32.def)
+  add_library(zuvdbk32 SHARED ${DBK_SRC}/DbkEntry.cpp ${DBK_SRC}/HookProcs.cpp
+    ${DBK_SRC}/zuvdbk32.def)
   target_link_libraries(zuvdbk32 PRIVATE dbk_kernel)
   set_target_properties(zuvdbk32 PROPERTIES PREFIX "" OUTPUT_NAME zuvdbk32)
 
