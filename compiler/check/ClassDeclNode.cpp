@@ -3,6 +3,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "ArrayTypeNode.h"
 #include "CheckContext.h"
@@ -227,6 +228,21 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
 
 // ---- complete ----
 
+namespace {
+
+// Whether c's superclass chain leads back to c. A chain with a loop of its own that does not pass
+// through c ends the walk at the first class met twice.
+bool superclassChainReaches(ClassSymbol* c) {
+    std::unordered_set<ClassSymbol*> seen;
+    for (ClassSymbol* s = c->superclass; s; s = s->superclass) {
+        if (s == c) return true;
+        if (!seen.insert(s).second) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 void ClassDeclNode::complete(CheckContext* outerEnv) {
     if (tag == TreeTags::kError || !uncompleted.count(sym)) return;
     SourceGuard sourceGuard(env->unit->source);
@@ -248,6 +264,13 @@ void ClassDeclNode::complete(CheckContext* outerEnv) {
         if (extending) {
             Symbol* s = attrSupertype(outerEnv, extending, 1);
             if (!supertypesSet) c->superclass = dynamic_cast<ClassSymbol*>(s);
+            if (!supertypesSet && superclassChainReaches(c)) {
+                // A duplicate declaration of the class (or of its outer class) completed the
+                // symbol first, so the walk above did not come back through this declaration:
+                // the cycle is closed here, reported and broken as the walk would have done.
+                Diagnostics::error(position, MessageCatalog::m362, c);
+                c->superclass = object;
+            }
         } else if (!c->isObjectClass()) {
             c->superclass = object;
             completeIfPending(object);
