@@ -25,8 +25,8 @@ class DbkThread {
     virtual DbkResultWord reserved8() = 0;                  // 8
     virtual DbkResultWord reserved9() = 0;                  // 9
     virtual DbkResultWord reserved10() = 0;                 // 10
-    virtual DbkResultWord stmtStep() = 0;                   // 11
-    virtual DbkResultWord stmtStepOver() = 0;               // 12
+    virtual DbkResultWord stmtStep(int32_t noSource) = 0;      // 11
+    virtual DbkResultWord stmtStepOver(int32_t noSource) = 0;  // 12
     virtual DbkResultWord instrStep() = 0;                  // 13
     virtual DbkResultWord instrStepOver() = 0;              // 14
     virtual TContext* getRegContext() = 0;                  // 15

@@ -34,6 +34,11 @@ uint32_t stepOverTarget(Disassembler& d, uint32_t address) {
     return 0;
 }
 
+uint32_t callReturnAddress(Disassembler& d, uint32_t address) {
+    if (!decodeAt(d, address)) return 0;
+    return (d.controlTransfer() & kCall) ? address + d.length() : 0;
+}
+
 StmtScanResult stmtScan(Disassembler& d, StmtSource& src, uint32_t address, bool over,
                         const StmtKey& start) {
     StmtScanResult r{0, address};

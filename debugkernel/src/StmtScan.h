@@ -12,6 +12,12 @@ namespace dbk {
 // the instruction is single-stepped (anything else, or nothing could be decoded).
 uint32_t stepOverTarget(Disassembler& d, uint32_t address);
 
+// The return address of a call at address (the next instruction), 0 when it is no call.
+uint32_t callReturnAddress(Disassembler& d, uint32_t address);
+
+// An import thunk: an indirect jump through a memory word (its bytes begin 0xFF 0x25).
+inline bool isImportThunk(const uint8_t* bytes) { return bytes[0] == 0xff && bytes[1] == 0x25; }
+
 // A statement: its line, file and symbol table. Two addresses belong to one statement when all
 // three agree.
 struct StmtKey {

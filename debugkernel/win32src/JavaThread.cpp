@@ -80,12 +80,12 @@ DbkResultWord JavaThread::getThreadInfo(void* record) {
     return r;
 }
 
-DbkResultWord JavaThread::stmtStep() {
+DbkResultWord JavaThread::stmtStep(int32_t) {
     DbkLock lock(dbk, "JavaThread::stmtStep");
     return addHndlr(proc->handlers, new StmtStepJvHndlr(this, 1));
 }
 
-DbkResultWord JavaThread::stmtStepOver() {
+DbkResultWord JavaThread::stmtStepOver(int32_t) {
     DbkLock lock(dbk, "JavaThread::stmtStepOver");
     return addHndlr(proc->handlers, new StmtStepJvHndlr(this, 0));
 }

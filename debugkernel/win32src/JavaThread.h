@@ -42,8 +42,8 @@ class JavaThread : public IThread {
     int32_t hasStopReason(uint32_t mask) override { return (stopReasons & mask) == mask; }
     uint32_t getStopReasons() override { return stopReasons; }
     DbkResultWord getThreadInfo(void* record) override;
-    DbkResultWord stmtStep() override;
-    DbkResultWord stmtStepOver() override;
+    DbkResultWord stmtStep(int32_t noSource) override;
+    DbkResultWord stmtStepOver(int32_t noSource) override;
     DbkResultWord instrStep() override { return DbkResult::ok(); }
     DbkResultWord instrStepOver() override { return DbkResult::ok(); }
     // (expression, buffer, length, out flags, position file, line, index, callback, -, out

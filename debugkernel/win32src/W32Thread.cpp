@@ -8,6 +8,7 @@
 #include "ExceptionText.h"
 #include "IDbk.h"
 #include "InstrStepOverHndlr.h"
+#include "StmtStepHndlr.h"
 #include "JavaThread.h"
 #include "RunCmds.h"
 #include "W32Proc.h"
@@ -43,13 +44,16 @@ DbkResultWord W32Thread::getThreadInfo(void* record) {
     return DbkResult::ok();
 }
 
-DbkResultWord W32Thread::stmtStep() {
-    // Statement stepping needs the modules' line tables, which this kernel does not read yet.
-    return DbkResult::error(ERR_STATE);
+DbkResultWord W32Thread::stmtStep(int32_t noSource) {
+    DbkLock lock(dbk, "W32Thread::stmtStep");
+    W32Proc* p = w32proc();
+    return addHndlr(p->handlers, new StmtStepHndlr(p, this, 1, noSource));
 }
 
-DbkResultWord W32Thread::stmtStepOver() {
-    return DbkResult::error(ERR_STATE);
+DbkResultWord W32Thread::stmtStepOver(int32_t noSource) {
+    DbkLock lock(dbk, "W32Thread::stmtStepOver");
+    W32Proc* p = w32proc();
+    return addHndlr(p->handlers, new StmtStepHndlr(p, this, 0, noSource));
 }
 
 DbkResultWord W32Thread::instrStep() {

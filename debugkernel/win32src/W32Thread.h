@@ -31,8 +31,8 @@ class W32Thread : public IThread {
     int32_t hasStopReason(uint32_t mask) override { return (stopReasons & mask) == mask; }
     uint32_t getStopReasons() override { return stopReasons; }
     DbkResultWord getThreadInfo(void* record) override;
-    DbkResultWord stmtStep() override;
-    DbkResultWord stmtStepOver() override;
+    DbkResultWord stmtStep(int32_t noSource) override;
+    DbkResultWord stmtStepOver(int32_t noSource) override;
     DbkResultWord instrStep() override;
     DbkResultWord instrStepOver() override;
     DbkResultWord evaluate(const char*, char* buf, int32_t len, uint32_t*, uint32_t, uint32_t,

@@ -122,8 +122,8 @@ class TestThread : public IThread {
     int32_t hasStopReason(uint32_t m) override { return (stopReasons & m) == m; }
     uint32_t getStopReasons() override { return stopReasons; }
     DbkResultWord getThreadInfo(void*) override { return 0; }
-    DbkResultWord stmtStep() override { return 0; }
-    DbkResultWord stmtStepOver() override { return 0; }
+    DbkResultWord stmtStep(int32_t) override { return 0; }
+    DbkResultWord stmtStepOver(int32_t) override { return 0; }
     DbkResultWord instrStep() override { return 0; }
     DbkResultWord instrStepOver() override { return 0; }
     DbkResultWord evaluate(const char*, char*, int32_t, uint32_t*, uint32_t, uint32_t, uint32_t,

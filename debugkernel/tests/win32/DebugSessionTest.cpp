@@ -1096,3 +1096,77 @@ TEST_F(DebugSession, AWriteWatchStopsBeforeEachWriteOfALoop) {
     EXPECT_EQ(watch.hits.size(), 3u);
     proc = nullptr;
 }
+
+namespace {
+
+// The lowest address objdump gives for a line of lines.c, 0 when it has none.
+uint32_t firstRowOf(int line) {
+    uint32_t best = 0;
+    for (const DebuggeeRow& r : kDebuggeeRows)
+        if (r.file == 0 && r.line == line && (!best || r.address < best)) best = r.address;
+    return best;
+}
+
+// The line of lines.c whose rows hold address (the last row at or below it), -1 for none.
+int lineAt(uint32_t address) {
+    int line = -1;
+    uint32_t at = 0;
+    for (const DebuggeeRow& r : kDebuggeeRows)
+        if (r.file == 0 && r.address <= address && r.address >= at) {
+            at = r.address;
+            line = r.line;
+        }
+    return line;
+}
+
+}  // namespace
+
+// Statement steps land on the first address objdump gives for the next line: over main's
+// first lines, into add (its arguments 3 and 4 on the stack), out of add through its return
+// back to the caller's next line (add's result in eax), and over a line with two calls.
+TEST_F(DebugSession, StatementStepsLandOnTheLinesObjdumpGives) {
+    ASSERT_NE(startToImage("lines"), 0u);
+    ASSERT_TRUE(DbkResult(proc->runToFirstSource()).isDeferred());
+    ASSERT_TRUE(waitStop());
+    W32Thread* t = thread();
+    auto stepAndWait = [&](bool into) {
+        DbkResult r(into ? t->stmtStep(0) : t->stmtStepOver(0));
+        EXPECT_TRUE(r.isDeferred()) << std::hex << r.word();
+        return waitStop() && t->hasStopReason(STEP_DONE);
+    };
+    int line = lineAt(regs().eip);
+    ASSERT_GT(line, 0);
+    EXPECT_EQ(regs().eip, firstRowOf(line));
+    // Over main's lines up to the call of add, one line a step.
+    while (line + 1 < k_line_call_add) {
+        ASSERT_TRUE(stepAndWait(false));
+        ++line;
+        EXPECT_EQ(regs().eip, firstRowOf(line));
+    }
+    ASSERT_TRUE(stepAndWait(false));
+    ASSERT_EQ(regs().eip, firstRowOf(k_line_call_add));
+    // Into add: its first line, the arguments 3 and 4 above the return address.
+    ASSERT_TRUE(stepAndWait(true));
+    EXPECT_EQ(regs().eip, firstRowOf(k_line_add_body - 1));
+    uint32_t args[3] = {};
+    ASSERT_EQ(proc->readRawMem(regs().esp, sizeof args, args), int32_t(sizeof args));
+    EXPECT_EQ(args[1], 3u);
+    EXPECT_EQ(args[2], 4u);
+    ASSERT_TRUE(stepAndWait(false));
+    EXPECT_EQ(regs().eip, firstRowOf(k_line_add_body));
+    // Out through add's last lines to the caller's next line, add's 7 still in eax.
+    int guard = 0;
+    while (lineAt(regs().eip) != k_line_call_more && ++guard < 5) ASSERT_TRUE(stepAndWait(false));
+    EXPECT_EQ(regs().eip, firstRowOf(k_line_call_more));
+    EXPECT_EQ(regs().eax, 7u);
+    // Over the line calling loop_sum and helper_twice: both run whole.
+    ASSERT_TRUE(stepAndWait(false));
+    EXPECT_EQ(regs().eip, firstRowOf(k_line_call_more + 1));
+    // No temporary int3 is left in main.
+    for (const DebuggeeRow& r : kDebuggeeRows) {
+        if (r.file != 0 || r.line < 0) continue;
+        uint8_t b = 0;
+        ASSERT_EQ(proc->readRawMem(r.address, 1, &b), 1);
+        EXPECT_NE(b, 0xCC) << std::hex << r.address;
+    }
+}

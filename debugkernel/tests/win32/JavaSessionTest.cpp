@@ -181,8 +181,8 @@ class JavaSession : public ::testing::Test {
         return r;
     }
 
-    bool stepOver(DbkThread* t) { return DbkResult(t->stmtStepOver()).isDeferred() && waitStop(); }
-    bool stepInto(DbkThread* t) { return DbkResult(t->stmtStep()).isDeferred() && waitStop(); }
+    bool stepOver(DbkThread* t) { return DbkResult(t->stmtStepOver(0)).isDeferred() && waitStop(); }
+    bool stepInto(DbkThread* t) { return DbkResult(t->stmtStep(0)).isDeferred() && waitStop(); }
 
     static std::string classes_;
     static bool compiled_;

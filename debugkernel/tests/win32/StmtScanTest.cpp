@@ -125,8 +125,14 @@ TEST(StepOverTarget, CallsAndRepeatedStringInstructionsRunToTheNextInstruction) 
         uint32_t at = base + insns[i].address;
         uint32_t want = cases[i].runsOver ? base + insns[i].next : 0;
         EXPECT_EQ(stepOverTarget(img, at), want);
+        // A statement step over runs calls to their return address; nothing else is a call.
+        bool isCall = std::strncmp(cases[i].text, "call", 4) == 0 ||
+                      std::strncmp(cases[i].text, "lcall", 5) == 0 ||
+                      std::strcmp(cases[i].text, "int3") == 0;
+        EXPECT_EQ(callReturnAddress(img, at), isCall ? base + insns[i].next : 0u);
     }
     EXPECT_EQ(stepOverTarget(img, base + uint32_t(code.size()) + 0x100), 0u);  // unreadable
+    EXPECT_EQ(callReturnAddress(img, base + uint32_t(code.size()) + 0x100), 0u);
 }
 
 namespace {
