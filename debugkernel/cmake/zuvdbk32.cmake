@@ -7,20 +7,23 @@ add_library(dbk_support STATIC
   ${DBK_SRC}/DbkNames.cpp
   ${DBK_SRC}/ErrInfo.cpp
   ${DBK_SRC}/HashBase.cpp
+  ${DBK_SRC}/HookForwarder.cpp
+  ${DBK_SRC}/HookMsgRecord.cpp
   ${DBK_SRC}/ListLink.cpp
   ${DBK_SRC}/LogEvMgr.cpp
   ${DBK_SRC}/ProgramFile.cpp
   ${DBK_SRC}/RegNumbers.cpp
   ${DBK_SRC}/SegArray.cpp
   ${DBK_SRC}/StringPool.cpp
-  ${DBK_SRC}/StubEvaluator.cpp)
+  ${DBK_SRC}/StubEvaluator.cpp
+  ${DBK_SRC}/WMHookUsers.cpp)
 target_include_directories(dbk_support PUBLIC ${DBK_SRC})
 
 toolset_add_gtest(dbk_support_tests
   SOURCES ${DBK_TESTS}/SupportTypesTest.cpp ${DBK_TESTS}/NamesTest.cpp
           ${DBK_TESTS}/ProgramFileTest.cpp ${DBK_TESTS}/ResultTest.cpp
           ${DBK_TESTS}/StubEvaluatorTest.cpp ${DBK_TESTS}/LogEvMgrTest.cpp
-          ${DBK_TESTS}/EventWaitTest.cpp
+          ${DBK_TESTS}/EventWaitTest.cpp ${DBK_TESTS}/WMHooksTest.cpp
   LIBS dbk_support)
 
 toolset_add_fuzzer(dbk_progfile_fuzz
@@ -48,10 +51,12 @@ if(TOOLSET_WIN32)
     ${DBK_SRC}/ISymTab.cpp
     ${DBK_SRC}/IThread.cpp
     ${DBK_SRC}/SynchWindow.cpp
-    ${DBK_SRC}/W32EvThread.cpp)
+    ${DBK_SRC}/W32EvThread.cpp
+    ${DBK_SRC}/WMHooks.cpp)
   target_link_libraries(dbk_kernel PUBLIC dbk_support dbk_disasm user32)
 
-  add_library(zuvdbk32 SHARED ${DBK_SRC}/DbkEntry.cpp ${DBK_SRC}/zuvdbk32.def)
+  add_library(zuvdbk32 SHARED ${DBK_SRC}/DbkEntry.cpp ${DBK_SRC}/HookProcs.cpp
+    ${DBK_SRC}/zuvdbk32.def)
   target_link_libraries(zuvdbk32 PRIVATE dbk_kernel)
   set_target_properties(zuvdbk32 PROPERTIES PREFIX "" OUTPUT_NAME zuvdbk32)
 

@@ -182,6 +182,15 @@ if(TOOLSET_WIN32)
   target_compile_definitions(dbk_win32_ide_tests PRIVATE
     "ZUVDBK32_DLL=\"$<TARGET_FILE_NAME:zuvdbk32>\"" "DEBUGGEE_DIR=\"${debuggee_dir}\"")
 
+  # The window-message hook procedures, loaded from the library into a process of their own.
+  toolset_add_gtest(dbk_win32_hook_tests
+    SOURCES ${DBK_W32TESTS}/HookProcsTest.cpp
+    LIBS user32
+    TIMEOUT 60)
+  add_dependencies(dbk_win32_hook_tests zuvdbk32)
+  target_compile_definitions(dbk_win32_hook_tests PRIVATE
+    "ZUVDBK32_DLL=\"$<TARGET_FILE_NAME:zuvdbk32>\"")
+
   # A stand-in JAVAI.DLL sending crafted Java events, and the program that loads it, in a folder
   # of their own (the record is the virtual machine's own source).
   enable_language(ASM)

@@ -11,6 +11,7 @@
 #include "ProgramFile.h"
 #include "W32EvThread.h"
 #include "W32ProcFactory.h"
+#include "WMHooks.h"
 
 namespace dbk {
 
@@ -59,6 +60,7 @@ IDbk::IDbkOpts::~IDbkOpts() {
 IDbk::IDbk(DbkClntOps* client, HINSTANCE mod)
     : module(mod), contParms(this), isNT((GetVersion() & 0x80000000u) == 0), client_(client) {
     InitializeCriticalSection(&cs_);
+    wmHooks = new WMHooks(this);
     WNDCLASSA wc = {};
     wc.lpfnWndProc = &WndProc;
     wc.hInstance = module;
@@ -80,6 +82,8 @@ IDbk::~IDbk() {
     eval = nullptr;
     delete static_cast<EvalLibrary*>(compilerLib);
     compilerLib = nullptr;
+    delete wmHooks;
+    wmHooks = nullptr;
     DeleteCriticalSection(&cs_);
     if (instance_ == this) instance_ = nullptr;
     // The class points into this library, which the IDE may unload.

@@ -27,6 +27,8 @@ class IDbk final : public Dbk {
         ~IDbkOpts();
     };
 
+    class WMHooks;  // WMHooks.h
+
     static constexpr const char* kWindowClass = "QESDBKSYNCHWND";
     static constexpr const char* kWindowTitle = "ZUVDBK32.DLL";
 
@@ -85,6 +87,7 @@ class IDbk final : public Dbk {
     IDbkOpts opts;
     int32_t procCounter = 0;
     int32_t threadCounter = 0;
+    WMHooks* wmHooks;  // the window-message hooks and their users
 
   private:
     static IDbk* instance_;

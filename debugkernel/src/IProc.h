@@ -99,7 +99,7 @@ class IProc : public DbkProc, public ListLink {
     RingList plantedBkPts;
     RingList unplantedBkPts;
     RingList tempBkPts;
-    void* eventLog = nullptr;
+    void* eventLog = nullptr;  // the process's LogEvMgr, when it keeps one
     uint32_t startError = 0;
     IThread* lastThread = nullptr;
     int32_t kind = PK_WIN32_GUI;

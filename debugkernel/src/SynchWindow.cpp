@@ -7,7 +7,9 @@
 #include "DbgEvThread.h"
 #include "DbkLock.h"
 #include "IDbk.h"
+#include "HookMsgRecord.h"
 #include "IProc.h"
+#include "LogEvMgr.h"
 #include "W32EvThread.h"
 #include "W32ProcFactory.h"
 
@@ -26,12 +28,6 @@ struct QueuedMsg : ListLink {
 
 bool gBusy = false;
 TypedList<QueuedMsg> gQueued;
-
-// One message of a window-message hook: sender, window, sent flag and the message itself.
-struct DbkHookMsg {
-    uint32_t pid, tid, hwnd, sent, msg, wParam, lParam;
-};
-static_assert(sizeof(DbkHookMsg) == 28, "the hooks send 28 bytes");
 
 void onWin32(IDbk* k, DbgEvThread* t) {
     gBusy = true;
@@ -91,13 +87,15 @@ LRESULT handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_COPYDATA: {
             auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-            if (!k || !cds || !cds->lpData || cds->cbData < sizeof(DbkHookMsg)) return 0;
             DbkHookMsg rec;
-            std::memcpy(&rec, cds->lpData, sizeof rec);
+            if (!k || !cds || !readHookMsg(cds->lpData, cds->cbData, rec)) return 0;
+            // Messages to this window itself are the kernel's own traffic.
+            if (reinterpret_cast<HWND>(uintptr_t(rec.hwnd)) == hwnd) return 0;
+            DbkLock lock(k, "Idbk::WndProc WM_COPYDATA");
             IProc* p = k->findProcByPid(rec.pid);
             if (!p) return 0;
-            gBusy = true;
-            // The process's hook record handling takes the report from here.
+            if (auto* log = static_cast<LogEvMgr*>(p->eventLog))
+                logHookMsg(*log, p->nextSeqNo(), rec);
             return 1;
         }
         case DBK_EV_WIN32:

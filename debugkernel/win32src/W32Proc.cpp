@@ -48,6 +48,7 @@ uint32_t W32Proc::ImageStartHeader::word(int at) const {
 }
 
 W32Proc::W32Proc(IDbk* k, int32_t no, DbkProcClntOps* s) : IProc(k, no, s), eval(k, this) {
+    IProc::eventLog = &eventLog;
     startupInfo.cb = sizeof startupInfo;
     startupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_FORCEOFFFEEDBACK;
     startupInfo.wShowWindow = SW_RESTORE;

@@ -12,6 +12,7 @@
 #include "JavaThread.h"
 #include "RunCmds.h"
 #include "W32Proc.h"
+#include "WMHooks.h"
 
 namespace dbk {
 
@@ -19,6 +20,8 @@ W32Thread::W32Thread(IDbk* k, W32Proc* p, HANDLE h, uint32_t tid)
     : IThread(k, p), osTid(tid), handle(h), ctx(this) {}
 
 W32Thread::~W32Thread() {
+    // A thread that ends (or whose process goes) is no longer a user of the hooks.
+    if (hookUserBits && dbk->wmHooks) dbk->wmHooks->users.keepUsers(0, hookUserBits);
     delete java;
 }
 
@@ -78,6 +81,7 @@ DbkResultWord W32Thread::suspend() {
 }
 
 DbkResultWord W32Thread::resume() {
+    dbk->wmHooks->users.keepUsers(proc->opts.option8, hookUserBits);
     int32_t s = suspendSetting;
     bool firstChance = (stopReasons & FIRST_CHANCE) != 0;
     changeSuspendSetting(NOT_SUSPENDED);

@@ -74,6 +74,7 @@ class W32Thread : public IThread {
     DWORD previousSuspendCount = 0;
     ExceptionBlock exc;
     W32TContext ctx;
+    uint32_t hookUserBits = 0;  // the window-message hooks this thread counts as a user of
 };
 
 }  // namespace dbk
