@@ -2,7 +2,7 @@
 // arguments, markers become line numbers from the source, and expectations fail with the line.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "SessionScript.h"
@@ -53,14 +53,20 @@ class FakeBackend : public ide::SessionBackend {
 class SessionScript : public ::testing::Test {
   protected:
     void SetUp() override {
-        source = ::testing::TempDir() + "/Lines.c";
+        // One file per test: CTest runs the tests of this fixture as parallel processes, and
+        // one test's TearDown must not remove the file another has just written.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = ::testing::TempDir() + "/session-script-" + test;
+        std::filesystem::create_directories(dir);
+        source = dir + "/Lines.c";
         std::ofstream(source) << "int add(int a, int b) {\n"
                                  "    return a + b; /* LINE:add_body */\n"
                                  "}\n"
                                  "/* LINE:two LINE:three */\n";
         ASSERT_TRUE(markers.addFile(source));
     }
-    void TearDown() override { std::remove(source.c_str()); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string dir;
     std::string source;
     ide::MarkerTable markers;
     FakeBackend backend;
