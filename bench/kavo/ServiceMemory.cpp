@@ -5,7 +5,8 @@
 //
 // Each round compiles a small program (imports on demand and single-type, a member, a local and
 // an anonymous class, library calls) into work-dir/out, then compiles a debugger expression at a
-// line of it. Prints resident memory (and the compiler's arenas) after the warm-up and after
+// line of it. Prints resident memory (and the compiler's arenas: run arena, compile arena, the
+// declaration arenas not yet given back) after the warm-up and after
 // every 1,000 rounds; exits 1 when a compile or an evaluation fails.
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "CompilerContext.h"
 #include "CompilerMain.h"
 #include "CompilerStartup.h"
+#include "DeclarationArena.h"
 #include "Diagnostics.h"
 #include "FileEntry.h"
 #include "IErrorReporter.h"
@@ -75,9 +77,12 @@ long residentKb() {
 
 void report(const char* when, long round, long baseKb) {
     long kb = residentKb();
-    std::printf("%-8s %6ld  rss %8ld KB  (%+.2f%%)  run arena %8zu KB  compile arena %6zu KB\n",
-                when, round, kb, baseKb ? 100.0 * (kb - baseKb) / baseKb : 0.0,
-                kavo::RunArena::bytesInUse() / 1024, kavo::CompileArena::bytesInUse() / 1024);
+    std::printf(
+        "%-8s %6ld  rss %8ld KB  (%+.2f%%)  run arena %8zu KB  compile arena %6zu KB"
+        "  declarations %6zu KB in %zu arenas\n",
+        when, round, kb, baseKb ? 100.0 * (kb - baseKb) / baseKb : 0.0,
+        kavo::RunArena::bytesInUse() / 1024, kavo::CompileArena::bytesInUse() / 1024,
+        kavo::DeclarationArena::bytesInUse() / 1024, kavo::DeclarationArena::liveArenas());
     std::fflush(stdout);
 }
 

@@ -14,6 +14,7 @@
 #include "CompilerContext.h"
 #include "CompilerEnvironment.h"
 #include "CompilerUtil.h"
+#include "DeclarationArena.h"
 #include "Diagnostics.h"
 #include "IdentifierNode.h"
 #include "MessageCatalog.h"
@@ -173,6 +174,8 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
     }
     c->flags = flags;
     c->members = new Scope(nullptr, c);
+    // The declaration's arena stays while the class table reaches these members.
+    DeclarationArena::noteClass(c);
     c->position = position;
     if (const StoreRef& source = outerEnv->unit->source) {
         if (auto n = source->getName()) c->sourceFileName = internText(*n);
@@ -201,7 +204,14 @@ void ClassDeclNode::enter(CheckContext* outerEnv) {
             Diagnostics::error(position, MessageCatalog::m451,
                                owner->kind == SymbolKinds::kMethod ? name : fullName);
         } else {
-            if (!clash) context.nestedClasses[fullName] = new ClassNaming(outerClass, name, flags);
+            if (!clash) {
+                // A class declared again updates its record instead of leaving one behind.
+                ClassNaming*& record = context.nestedClasses[fullName];
+                if (record)
+                    *record = ClassNaming(outerClass, name, flags);
+                else
+                    record = new ClassNaming(outerClass, name, flags);
+            }
             Symbol* copy = c->copyFor(name);
             if (NameResolver::checkDuplicate(position, copy, outerEnv->scope))
                 outerEnv->scope->enter(copy);

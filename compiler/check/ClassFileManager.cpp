@@ -7,6 +7,7 @@
 #include "ClassSymbol.h"
 #include "CompilerContext.h"
 #include "Console.h"
+#include "DeclarationArena.h"
 #include "FileEntry.h"
 #include "Name.h"
 #include "RuntimeProperties.h"
@@ -101,6 +102,12 @@ ClassSymbol* ClassFileManager::findQueuedClass(Name* fullName) {
 
 ClassSymbol* ClassFileManager::enterClass(Name* fullName) {
     if (fullName == nullptr) return nullptr;
+    // A source class of an earlier compile that is loaded again belongs to the declaration that
+    // needs it (see getClass).
+    DeclarationArena* declaring =
+        DeclarationArena::current() ? DeclarationArena::current() : declaringArena;
+    // What the class path gives is shared by every later compile: run-arena memory.
+    DeclarationArena::Use runLong(nullptr);
     if (ClassSymbol* found = findQueuedClass(fullName)) {
         if (found->type != nullptr && found->type->tag == TypeTags::kPackage)
             formatError("package and class with same name: " + fullName->str());
@@ -113,7 +120,14 @@ ClassSymbol* ClassFileManager::enterClass(Name* fullName) {
                 found->owner = getPackage(packagePart(fullName));
                 found->superclass = nullptr;
                 found->interfaces.clear();
-                found->members = new Scope(nullptr, found);
+                {
+                    // Its members go with the declaration that needs it: a service that loads
+                    // its earlier sources' classes again and again keeps only the latest.
+                    DeclarationArena::Use into(declaring);
+                    found->members = new Scope(nullptr, found);
+                    DeclarationArena::noteClass(found);
+                    if (declaring) reloading[found] = {declaring, found->members};
+                }
                 found->sourceFileName = found->sourcePath = nullptr;
                 found->constantPool = nullptr;
                 pending.push_back(found);
@@ -129,6 +143,13 @@ ClassSymbol* ClassFileManager::enterClass(Name* fullName) {
 }
 
 ClassSymbol* ClassFileManager::getClass(Name* fullName) {
+    struct Declaring {
+        ClassFileManager& manager;
+        DeclarationArena* saved;
+        ~Declaring() { manager.declaringArena = saved; }
+    } declaring{*this, declaringArena};
+    if (DeclarationArena::current()) declaringArena = DeclarationArena::current();
+    DeclarationArena::Use runLong(nullptr);
     ClassSymbol* c = enterClass(fullName);
     try {
         std::vector<ClassSymbol*> loaded;
@@ -136,6 +157,14 @@ ClassSymbol* ClassFileManager::getClass(Name* fullName) {
             ClassSymbol* p = pending.back();
             pending.pop_back();
             CompilerContext::instance().classes[p->fullName()] = p;
+            // A class reset by enterClass is read into the arena its member scope is in (which
+            // stays while the scope is the class's).
+            DeclarationArena* into = nullptr;
+            if (auto r = reloading.find(p); r != reloading.end()) {
+                if (p->members == r->second.second) into = r->second.first;
+                reloading.erase(r);
+            }
+            DeclarationArena::Use reading(into);
             loadClass(p);
             loaded.push_back(p);
         }
@@ -200,6 +229,7 @@ void ClassFileManager::loadClass(ClassSymbol* c) {
 
 ClassSymbol* ClassFileManager::getPackage(Name* fullName) {
     if (fullName == nullptr) return TypeEnvironment::rootPackage;
+    DeclarationArena::Use runLong(nullptr);
     auto& classes = CompilerContext::instance().classes;
     auto it = classes.find(fullName);
     if (it != classes.end()) {
@@ -230,6 +260,7 @@ void ClassFileManager::beginCompile() {
 }
 
 bool ClassFileManager::loadPackage(ClassSymbol* p) {
+    DeclarationArena::Use runLong(nullptr);
     // A package once listed keeps its member scope; the answer is remembered with it, so an
     // import of a missing package is reported on every use, not only the first.
     if (p->members != nullptr && p->members != TypeEnvironment::emptyScope) {
@@ -274,6 +305,7 @@ bool ClassFileManager::loadPackage(ClassSymbol* p) {
 }
 
 ClassSymbol* ClassFileManager::placeholder(ClassSymbol* p, Name* name) {
+    DeclarationArena::Use runLong(nullptr);
     ClassSymbol*& c = placeholders[p][name];
     if (!c) {
         c = ClassSymbol::newClassSymbol(0, name, p);

@@ -12,6 +12,7 @@
 namespace kavo {
 
 class ClassSymbol;
+class DeclarationArena;
 class CodeBuffer;
 class ConstantPoolBuilder;
 class MethodSymbol;
@@ -63,6 +64,9 @@ class ClassFileManager {
     // entered (from its class file, or compiled on demand from its source), as a fresh compiler
     // would find it.
     void beginCompile();
+    // Declaration arenas are about to be given back: no class reset by enterClass is read into
+    // one any more (a class still pending is read into the run arena).
+    void forgetReloading() { reloading.clear(); }
     virtual void writeClassFile(ClassSymbol* c, const StoreRef& out);
     // writeClassFile in two steps, so that the output file is made only once the class's bytes
     // are complete: a class that cannot be written (a limit exceeded) leaves no broken file.
@@ -118,6 +122,11 @@ class ClassFileManager {
     // Classes of an earlier compile's sources, with the member scope they had then: a class
     // declared again gets a new scope and is no longer stale.
     std::unordered_map<ClassSymbol*, Scope*> staleSources;
+    // The declaration arena a class-path lookup was asked from (getClass runs outside every
+    // arena), and the earlier sources' classes reset by enterClass with the arena and member
+    // scope they got there.
+    DeclarationArena* declaringArena = nullptr;
+    std::unordered_map<ClassSymbol*, std::pair<DeclarationArena*, Scope*>> reloading;
     std::vector<uint8_t> readBuffer;
     size_t readLength = 0;
     size_t readPos = 0;

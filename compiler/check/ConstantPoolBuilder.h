@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "RunArena.h"
+#include "DeclarationArena.h"
 
 namespace kavo {
 
@@ -17,7 +17,10 @@ class SlotObject;
 // remembers its index in its temporary slot.
 class ConstantPoolBuilder {
   public:
-    KAVO_RUN_LIFETIME
+    // With the class file of the declaration that writes it (a kept pool of a class read from
+    // the class path is made outside every declaration arena); `delete` frees only its tables.
+    static void* operator new(std::size_t size) { return DeclarationArena::allocate(size); }
+    static void operator delete(void*) {}
     int32_t count = 1;
     Scope* classScope = nullptr;
     std::vector<SlotObject*> entries;

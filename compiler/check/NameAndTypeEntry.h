@@ -1,7 +1,7 @@
 // NameAndTypeEntry: a constant-pool name-and-type entry (member name and descriptor).
 #pragma once
 
-#include "RunArena.h"
+#include "DeclarationArena.h"
 #include "SlotObject.h"
 
 namespace kavo {
@@ -11,7 +11,9 @@ class Name;
 // Made fresh for every member reference written, so entries are never shared between references.
 class NameAndTypeEntry : public SlotObject {
   public:
-    KAVO_RUN_LIFETIME
+    // Written with the class file of the declaration that makes it.
+    static void* operator new(std::size_t size) { return DeclarationArena::allocate(size); }
+    static void operator delete(void*) {}
     Name* name;
     Name* descriptor;
     NameAndTypeEntry(Name* name, Name* descriptor) : name(name), descriptor(descriptor) {}

@@ -85,7 +85,7 @@ Enumeration* ClassSymbol::getPoolEntries(int k, Name* full) const {
 }
 
 ClassSymbol* ClassSymbol::copy() {
-    ClassSymbol* c = new ClassSymbol(flags, kind, name, type, owner);
+    ClassSymbol* c = new (declarationLifetime) ClassSymbol(flags, kind, name, type, owner);
     c->superclass = superclass;
     c->interfaces = interfaces;
     c->members = members;
@@ -120,13 +120,15 @@ ClassSymbol* ClassSymbol::newClassSymbol(int flags, Name* name, Symbol* owner) {
 }
 
 ClassSymbol* ClassSymbol::newPackageSymbol(Name* name, Symbol* owner) {
-    ClassSymbol* p = new ClassSymbol(0, SymbolKinds::kPackage, name, nullptr, owner);
-    p->type = Type::forSymbol(TypeTags::kPackage, p);
+    ClassSymbol* p =
+        new (declarationLifetime) ClassSymbol(0, SymbolKinds::kPackage, name, nullptr, owner);
+    p->type = Type::forSymbol(TypeTags::kPackage, p, true);
     return p;
 }
 
 ClassSymbol* ClassSymbol::copyClassSymbol(Name* name, Symbol* owner) {
-    ClassSymbol* c = new ClassSymbol(0, SymbolKinds::kAlias, name, nullptr, owner);
+    ClassSymbol* c =
+        new (declarationLifetime) ClassSymbol(0, SymbolKinds::kAlias, name, nullptr, owner);
     c->members = nullptr;
     return c;
 }

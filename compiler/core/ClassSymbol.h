@@ -11,6 +11,15 @@ class ConstantPoolBuilder;
 
 class ClassSymbol : public Symbol {
   public:
+    // A class symbol outlives every declaration of its class: the class table and every type
+    // that names it keep it. Copies handed to a host belong to the compile that made them.
+    static void* operator new(std::size_t size) { return RunArena::allocate(size); }
+    static void* operator new(std::size_t size, DeclarationLifetime) {
+        return DeclarationArena::allocate(size);
+    }
+    static void operator delete(void*) {}
+    static void operator delete(void*, DeclarationLifetime) {}
+
     // The qualified name (owner's full name, ".", name; the bare name in the unnamed package).
     Name* qualifiedName;
     ClassSymbol* superclass = nullptr;
@@ -51,9 +60,10 @@ class ClassSymbol : public Symbol {
 
     // Kind class, the shared empty member scope, and a new class type of its own.
     static ClassSymbol* newClassSymbol(int flags, Name* name, Symbol* owner);
-    // Kind package, flags 0, a package type.
+    // Kind package, flags 0, a package type; both in the current declaration arena (the class
+    // path's packages are made outside every arena).
     static ClassSymbol* newPackageSymbol(Name* name, Symbol* owner);
-    // Flags 0, kind 0, no member scope.
+    // Flags 0, kind 0, no member scope; in the current declaration arena.
     static ClassSymbol* copyClassSymbol(Name* name, Symbol* owner);
 
   private:

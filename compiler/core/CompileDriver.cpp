@@ -16,6 +16,7 @@
 #include "Console.h"
 #include "CountingDiagnostics.h"
 #include "DeclNode.h"
+#include "DeclarationArena.h"
 #include "Diagnostics.h"
 #include "EvalDiagnostics.h"
 #include "EvalFault.h"
@@ -61,12 +62,23 @@ UnitRecord* take(QueueList& queue) {
 
 CompileDriver::CompileDriver() = default;
 
+// The region's declarations go to an arena of their own, closed when the region ends and given
+// back by a later collect once nothing reaches it.
 class CompileDriver::Region {
   public:
-    explicit Region(CompileDriver& driver) : driver(driver), start(CompileArena::open()) {}
+    explicit Region(CompileDriver& driver)
+        : driver(driver),
+          start(CompileArena::open()),
+          arena(DeclarationArena::open()),
+          use(arena),
+          saved(driver.declarations) {
+        driver.declarations = arena;
+    }
     ~Region() {
+        driver.declarations = saved;
         CompileArena::close();
         driver.endRegion(start);
+        arena->close();
     }
     Region(const Region&) = delete;
     Region& operator=(const Region&) = delete;
@@ -74,6 +86,9 @@ class CompileDriver::Region {
   private:
     CompileDriver& driver;
     CompileArena::Mark start;
+    DeclarationArena* arena;
+    DeclarationArena::Use use;
+    DeclarationArena* saved;
 };
 
 void CompileDriver::endRegion(const CompileArena::Mark& start) {
@@ -97,6 +112,12 @@ void CompileDriver::releaseCache() {
     cacheRegion.reset();
 }
 
+void CompileDriver::collectDeclarations() {
+    if (ClassFileManager* manager = CompilerContext::instance().classFileManager)
+        manager->forgetReloading();
+    DeclarationArena::collect();
+}
+
 void CompileDriver::makeQueues() {
     queueA = std::make_unique<QueueList>();
     queueB = std::make_unique<QueueList>();
@@ -116,6 +137,7 @@ void CompileDriver::startCompile() {
     CompilationUnitNode::forgetSharedImports();
     // The line context was checked against the classes as they were before this compile.
     releaseCache();
+    collectDeclarations();
     context.classFileManager->beginCompile();
     // The native lowering's run begins afresh: "dump.xxx" is made again at its first unit.
     if (beginCompile) beginCompile();
@@ -214,6 +236,8 @@ void CompileDriver::runPhases(const StoreRef& outputDirectory, std::vector<Class
             } else if (!queueD->isEmpty() && errorCount() == 0) {
                 current = take(*queueD);
                 if (!lowerUnit) throw CompilerFault("native lowering");
+                // The lowering's symbols are kept with its run-long tables.
+                DeclarationArena::Use runLong(nullptr);
                 lowerUnit(current->unit);
             } else {
                 break;
@@ -271,6 +295,9 @@ CompilationUnitNode* CompileDriver::parseSource(const StoreRef& source) {
 }
 
 void CompileDriver::compileMissingClass(const StoreRef& source) {
+    // The class path's loading declares nothing of its own; this unit's declarations belong to
+    // the compile that needs it.
+    DeclarationArena::Use use(declarations);
     StoreRef savedSource = Diagnostics::currentSource();
     int32_t before = errorCount();
     CompilationUnitNode* unit = nullptr;
@@ -299,16 +326,25 @@ void CompileDriver::compileMissingClass(const StoreRef& source) {
 TreeNode* CompileDriver::lineContext(const StoreRef& source, int line) {
     if (!cachedSource || !cachedSource->equals(*source)) {
         releaseCache();
+        collectDeclarations();
         // The cached unit's region stays until the cache is replaced or a compile starts; it is
         // open only while the unit is built (an error may end that early). The parser's pooled
-        // lists of the region are not handed to anything parsed outside it.
+        // lists of the region are not handed to anything parsed outside it. Its declarations
+        // have an arena of their own.
         cacheRegion = CompileArena::open();
         struct Close {
+            CompileDriver& driver;
+            DeclarationArena* arena;
+            DeclarationArena* saved;
             ~Close() {
+                driver.declarations = saved;
+                arena->close();
                 CompileArena::close();
                 ObjectBuffer::clearPool();
             }
-        } close;
+        } close{*this, DeclarationArena::open(), declarations};
+        declarations = close.arena;
+        DeclarationArena::Use use(close.arena);
         CompilationUnitNode* unit = parseSource(source);
         if (unit) {
             unit->enterClasses();

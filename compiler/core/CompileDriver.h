@@ -16,6 +16,8 @@
 
 namespace kavo {
 
+class DeclarationArena;
+
 class CompilationUnitNode;
 class TreeNode;
 class UnitRecord;
@@ -104,6 +106,9 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
 
     // The compile-arena region of the cached line context (open only while it is built).
     std::optional<CompileArena::Mark> cacheRegion;
+    // The declaration arena of the compile, line context or evaluation under way; a compile on
+    // demand declares into it too.
+    DeclarationArena* declarations = nullptr;
 
     // A compile-arena region over one compile or evaluation: given back when it ends.
     class Region;
@@ -117,6 +122,8 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
     // The start of a compile (not of a compile on demand inside one): fresh queues, and nothing
     // an earlier compile in this process left behind is taken for this one's.
     void startCompile();
+    // Gives back the declarations of earlier compiles that nothing reaches any more.
+    static void collectDeclarations();
 };
 
 }  // namespace kavo

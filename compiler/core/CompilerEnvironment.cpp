@@ -173,6 +173,8 @@ OperatorSymbol* CompilerEnvironment::enterUnaryOperator(std::string_view name, T
 
 void CompilerEnvironment::buildEnvironment() {
     if (!built) {
+        // The predefined environment lives for the whole run.
+        DeclarationArena::Use runLong(nullptr);
         // 2-3. The predefined scope and the basic type symbols in it.
         predefinedScope = predefinedClass->members;
         predefinedScope->owner = predefinedClass;

@@ -2,6 +2,7 @@
 #include "PrimitiveType.h"
 
 #include "CompilerFault.h"
+#include "DeclarationArena.h"
 #include "JavaNumbers.h"
 #include "TypeEnvironment.h"
 
@@ -161,7 +162,9 @@ StringConstantType::StringConstantType(int tag, std::u16string value)
     : PrimitiveType(tag), value(std::move(value)) {}
 
 StringConstantType* StringConstantType::of(int tag, std::u16string text) {
-    return new StringConstantType(tag, std::move(text));
+    // A literal belongs to the declaration whose source holds it; the class path's constants
+    // are made outside every declaration arena.
+    return DeclarationArena::make<StringConstantType>(tag, std::move(text));
 }
 
 bool StringConstantType::assignableTo(Type* t) {

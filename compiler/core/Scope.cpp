@@ -13,10 +13,10 @@ namespace {
 
 Symbol* endMarkerSymbol = nullptr;
 
-Symbol** newHeads(uint32_t buckets, bool perCompile) {
+Symbol** newHeads(uint32_t buckets, const ScopeTable* t) {
     std::size_t bytes = sizeof(Symbol*) * buckets;
-    return static_cast<Symbol**>(perCompile ? CompileArena::allocate(bytes, nullptr)
-                                            : RunArena::allocate(bytes));
+    return static_cast<Symbol**>(t->perCompile ? CompileArena::allocate(bytes, nullptr)
+                                               : DeclarationArena::allocateIn(t->arena, bytes));
 }
 
 // An entry of one of the table's own scopes (not one of a table its chains continue into).
@@ -42,7 +42,7 @@ void linkTail(ScopeTable* t) {
 // Spreads t's own entries over `buckets` buckets, keeping their order within each chain; every
 // new chain ends where the old chain it came from ended.
 void rehash(ScopeTable* t, uint32_t buckets) {
-    Symbol** heads = newHeads(buckets, t->perCompile);
+    Symbol** heads = newHeads(buckets, t);
     const uint32_t newMask = buckets - 1;
     std::vector<Symbol*> own;
     for (uint32_t b = 0; b <= t->mask; ++b) {
@@ -88,13 +88,19 @@ void setTail(ScopeTable* t, ScopeTable* other) {
     t->tail = other;
     t->nextIncluder = other->includers;
     other->includers = t;
+    DeclarationArena::noteLink(t->arena, other->arena);
 }
 
 }  // namespace
 
 ScopeTable::ScopeTable(uint32_t buckets, bool perCompile)
-    : heads(newHeads(buckets, perCompile)), mask(buckets - 1), perCompile(perCompile) {
+    : heads(nullptr),
+      mask(buckets - 1),
+      perCompile(perCompile),
+      arena(perCompile ? 0 : DeclarationArena::numberOfNew(this)) {
+    heads = newHeads(buckets, this);
     for (uint32_t b = 0; b < buckets; ++b) heads[b] = Scope::endMarker();
+    DeclarationArena::noteTable(this);
 }
 
 Symbol*& ScopeTable::head(Name* name) {
@@ -103,8 +109,8 @@ Symbol*& ScopeTable::head(Name* name) {
 
 void Scope::init() {
     if (!endMarkerSymbol)
-        endMarkerSymbol =
-            new Symbol(SymbolFlags::kVolatile, SymbolKinds::kAlias, nullptr, nullptr, nullptr);
+        endMarkerSymbol = ::new (RunArena::allocate(sizeof(Symbol)))
+            Symbol(SymbolFlags::kVolatile, SymbolKinds::kAlias, nullptr, nullptr, nullptr);
 }
 
 Symbol* Scope::endMarker() {
@@ -128,6 +134,7 @@ Scope::Scope(Scope* next, Symbol* owner) : next(next), owner(owner) {
     // first, so that it never rehashes under the copied heads.
     if (next->table->buckets() < uint32_t(kBuckets)) grow(next->table, kBuckets);
     table = new ScopeTable(kBuckets);
+    DeclarationArena::noteLink(table->arena, next->table->arena);
     for (int b = 0; b < kBuckets; ++b) table->heads[b] = next->table->heads[b];
 }
 
@@ -203,6 +210,8 @@ void Scope::enter(Symbol* symbol) {
 }
 
 void Scope::link(Symbol* symbol) {
+    // The table's chains now hold the symbol: its arena stays while the table's does.
+    DeclarationArena::noteLink(table->arena, symbol->arena);
     symbol->scope = this;
     Symbol*& head = table->head(symbol->name);
     symbol->nextInBucket = head;
@@ -240,10 +249,13 @@ void Scope::include(Scope* other) {
         for (uint32_t b = 0; b <= table->mask; ++b) {
             Symbol* last = nullptr;
             for (Symbol* e = table->heads[b]; e->scope; e = e->nextInBucket) last = e;
-            if (last)
+            if (last) {
+                // The last entry may be one of a table this one continues into.
+                DeclarationArena::noteLink(last->scope->table->arena, o->arena);
                 last->nextInBucket = o->heads[b & o->mask];
-            else
+            } else {
                 table->heads[b] = o->heads[b & o->mask];
+            }
         }
     }
     next = other;
@@ -251,6 +263,7 @@ void Scope::include(Scope* other) {
 
 void Scope::relink(Scope* other) {
     ScopeTable* o = other->table;
+    DeclarationArena::noteLink(table->arena, o->arena);
     if (table->buckets() < o->buckets()) grow(table, o->buckets());
     for (uint32_t b = 0; b <= table->mask; ++b) {
         // This scope's own entries come first in each chain.

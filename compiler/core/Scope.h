@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "CompileArena.h"
+#include "DeclarationArena.h"
 #include "RunArena.h"
 
 namespace kavo {
@@ -18,7 +19,9 @@ class Symbol;
 // table's (Scope::include) is one of that table's includers: when the other table grows, its
 // includers' chains are linked again to its new bucket heads.
 struct ScopeTable {
-    KAVO_RUN_LIFETIME
+    // In the current declaration arena; its bucket arrays go where the table is.
+    static void* operator new(std::size_t size) { return DeclarationArena::allocate(size); }
+    static void operator delete(void*) {}
     static void* operator new(std::size_t size, CompileLifetime) {
         return CompileArena::allocate(size, nullptr);
     }
@@ -31,6 +34,7 @@ struct ScopeTable {
     ScopeTable* includers = nullptr;   // the tables whose chains continue into this one
     ScopeTable* nextIncluder = nullptr;
     bool perCompile = false;  // the table and its bucket arrays are compile-arena memory
+    uint32_t arena = 0;       // the declaration arena of the table and its bucket arrays
 
     explicit ScopeTable(uint32_t buckets, bool perCompile = false);
     uint32_t buckets() const { return mask + 1; }
@@ -39,7 +43,8 @@ struct ScopeTable {
 
 class Scope {
   public:
-    KAVO_RUN_LIFETIME
+    static void* operator new(std::size_t size) { return DeclarationArena::allocate(size); }
+    static void operator delete(void*) {}
     static void* operator new(std::size_t size, CompileLifetime) {
         return CompileArena::allocate(size, nullptr);
     }

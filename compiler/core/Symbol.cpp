@@ -21,7 +21,13 @@ void Symbol::init() {
 }
 
 Symbol::Symbol(int flags, int kind, Name* name, Type* type, Symbol* owner)
-    : flags(flags), kind(kind), name(name), type(type), owner(owner), origin(this) {}
+    : flags(flags),
+      kind(kind),
+      name(name),
+      type(type),
+      owner(owner),
+      arena(DeclarationArena::numberOfNew(this)),
+      origin(this) {}
 
 bool Symbol::isLocal() const {
     if (!owner) return false;

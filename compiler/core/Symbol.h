@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CompileArena.h"
+#include "DeclarationArena.h"
 #include "ISymbolView.h"
 #include "RunArena.h"
 #include "SlotObject.h"
@@ -47,7 +48,10 @@ constexpr int kLocalClass = 0x400000;
 
 class Symbol : public SlotObject, public ISymbolView {
   public:
-    KAVO_RUN_LIFETIME
+    // Symbols belong to the declaration that makes them (DeclarationArena); class symbols and
+    // operators are run-long.
+    static void* operator new(std::size_t size) { return DeclarationArena::allocate(size); }
+    static void operator delete(void*) {}
     static void* operator new(std::size_t size, CompileLifetime) {
         return CompileArena::allocate(size, &CompileArena::destroy<Symbol>);
     }
@@ -59,6 +63,8 @@ class Symbol : public SlotObject, public ISymbolView {
     Type* type;
     Symbol* owner;
     int position = 0;
+    // The declaration arena the symbol lives in (0: run-arena or compile-arena memory).
+    uint32_t arena;
     Symbol* origin;
     Symbol* nextInBucket = nullptr;
     Symbol* nextInScope = nullptr;

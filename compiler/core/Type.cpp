@@ -128,9 +128,11 @@ Type* Type::predefined(int tag, Name* name, const char16_t* wrapperName) {
     return t;
 }
 
-Type* Type::forSymbol(int tag, ClassSymbol* symbol) {
+Type* Type::forSymbol(int tag, ClassSymbol* symbol, bool inDeclarationArena) {
     Name* n = symbol->fullName();
-    return new Type(tag, symbol, n ? n->hashCode() : 0);
+    const int32_t hash = n ? n->hashCode() : 0;
+    return inDeclarationArena ? new (declarationLifetime) Type(tag, symbol, hash)
+                              : new Type(tag, symbol, hash);
 }
 
 bool Type::allSubtypes(const std::vector<Type*>& a, const std::vector<Type*>& b) {

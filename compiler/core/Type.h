@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DeclarationArena.h"
 #include "ITypeView.h"
 #include "RunArena.h"
 #include "SlotObject.h"
@@ -20,6 +21,10 @@ class TypeList;
 class Type : public SlotObject, public ITypeView {
   public:
     KAVO_RUN_LIFETIME
+    static void* operator new(std::size_t size, DeclarationLifetime) {
+        return DeclarationArena::allocate(size);
+    }
+    static void operator delete(void*, DeclarationLifetime) {}
 
     int tag;
     ClassSymbol* typeSymbol;
@@ -60,8 +65,9 @@ class Type : public SlotObject, public ITypeView {
     // A basic type for the environment: registered under its tag, with its wrapper's full name
     // ("java.lang." + wrapper) when one is given; its symbol shares the predefined members.
     static Type* predefined(int tag, Name* name, const char16_t* wrapperName);
-    // A type for a class symbol, with the symbol's hash code.
-    static Type* forSymbol(int tag, ClassSymbol* symbol);
+    // A type for a class symbol, with the symbol's hash code; in the current declaration arena when
+    // asked (a package of a compile's results).
+    static Type* forSymbol(int tag, ClassSymbol* symbol, bool inDeclarationArena = false);
 
     // Equal lengths and every a[i] a subtype of b[i].
     static bool allSubtypes(const std::vector<Type*>& a, const std::vector<Type*>& b);

@@ -16,6 +16,7 @@
 #include "ClassSymbol.h"
 #include "CompileArena.h"
 #include "CompileDriver.h"
+#include "DeclarationArena.h"
 #include "FileEntry.h"
 #include "Name.h"
 #include "RunArena.h"
@@ -382,8 +383,113 @@ TEST_F(RepeatedCompileTest, TheFiveHundredthRoundGivesWhatTheFirstGave) {
     EXPECT_EQ(last.expressionClass, first.expressionClass);
 }
 
-// What a compile keeps in run-long memory does not depend on the packages its source imports on
-// demand: the import scopes go with the compile, and listing a package again makes nothing new.
+// The long-lived memory of a service: the run arena's bytes and the declaration arenas not yet
+// given back (bytes and count).
+struct HeldMemory {
+    size_t runArena = RunArena::bytesAllocated();
+    size_t declarations = DeclarationArena::bytesAllocated();
+    size_t arenas = DeclarationArena::liveArenas();
+    bool operator==(const HeldMemory&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const HeldMemory& m) {
+    return out << "run arena " << m.runArena << ", declarations " << m.declarations << " in "
+               << m.arenas << " arenas";
+}
+
+// Rounds of compiles (a clean one that compiles a helper on demand, one with errors) and an
+// evaluation: after 2N rounds the service holds exactly what it held after N, since each round
+// gives back the declarations of the rounds before it and keeps nothing in the run arena.
+TEST_F(RepeatedCompileTest, DeclarationsOfEarlierRoundsAreGivenBack) {
+    const std::string support = KAVO_EVALSUPPORT_DIR;
+    if (support.empty() || !std::filesystem::exists(support + "/tessaly/compiler/loader"))
+        GTEST_SKIP() << "no evaluator support classes";
+    std::vector<StoreRef> path = driver.getClassPath();
+    path.insert(path.begin(), StoreView::make(FileEntry::make(support)));
+    driver.setClassPath(path);
+    source("Helper.java", "class Helper {\n    static int twice(int i) { return 2 * i; }\n}\n");
+    StoreRef program = source("Program.java", kLongRunProgram);
+    StoreRef user = source("User.java",
+                           "class User extends Program {\n"
+                           "    int f() { return Helper.twice(run(new String[0])); }\n"
+                           "}\n");
+    StoreRef broken = source("Broken.java",
+                             "class Broken extends Program {\n"
+                             "    int g() { return missing; } // error 300\n"
+                             "}\n");
+    auto round = [&] {
+        Outcome clean = compile({program, user});
+        ASSERT_EQ(clean.marks.size(), 1u) << clean.text;  // the warning 550
+        Outcome failed = compile({broken});
+        ASSERT_EQ(failed.marks.size(), 1u) << failed.text;
+        auto output = std::make_shared<ByteArrayStore>("Expr.class");
+        ASSERT_EQ(driver.evaluateExpression("tessaly.compiler.loader", "Expr",
+                                            "count * LIMIT + args.length", program, 9, output),
+                  std::nullopt);
+    };
+    for (int i = 0; i < 3 && !HasFailure(); ++i) round();
+    const int n = 20;
+    for (int i = 0; i < n && !HasFailure(); ++i) round();
+    const HeldMemory afterN;
+    for (int i = 0; i < n && !HasFailure(); ++i) round();
+    const HeldMemory after2N;
+    EXPECT_EQ(after2N, afterN);
+    // Only the arenas of the last rounds are left (a compile's declarations stay while a class
+    // of a later compile extends one of its classes).
+    EXPECT_LT(after2N.arenas, size_t{n});
+}
+
+// A subclass in one source and its superclass in another, compiled together and alone in turn: a
+// class compiled alone leaves the other one's members from an earlier compile in use (the
+// subclass's member table continues into its superclass's), so that earlier declaration stays
+// until both are declared again. Every compile gives what the first gave, and memory stays
+// bounded.
+TEST_F(RepeatedCompileTest, DeclarationsStillLinkedFromAnotherSourceStay) {
+    StoreRef base = source("Base.java",
+                           "public class Base {\n"
+                           "    protected int v = 1;\n"
+                           "    public int get() { return v; }\n"
+                           "    public static class Nested { public int w = 2; }\n"
+                           "}\n");
+    StoreRef sub = source("Sub.java",
+                          "public class Sub extends Base {\n"
+                          "    int twice() { return get() * 2 + v + new Nested().w; }\n"
+                          "}\n");
+    StoreRef user = source("User.java",
+                           "class User {\n"
+                           "    int f(Sub s) { return s.twice() + s.get() + s.v; }\n"
+                           "}\n");
+    struct Round {
+        std::string diagnostics;
+        std::vector<std::string> classFiles;
+        bool operator==(const Round&) const = default;
+    };
+    auto round = [&] {
+        Round r;
+        for (const std::vector<StoreRef>& sources : std::vector<std::vector<StoreRef>>{
+                 {base, sub}, {sub}, {user}, {base}, {user}, {sub, user}}) {
+            Outcome o = compile(sources);
+            r.diagnostics += o.text + "--\n";
+            for (ClassSymbol* result : o.results)
+                for (const std::string& name : declared(result)) r.diagnostics += name + " ";
+        }
+        for (const char* name : {"Base", "Base$Nested", "Sub", "User"})
+            r.classFiles.push_back(classFile(name));
+        return r;
+    };
+    const Round first = round();
+    EXPECT_EQ(first.diagnostics, "--\nBase Sub --\nSub --\nUser --\nBase --\nUser --\nSub User ");
+    for (const std::string& bytes : first.classFiles)
+        EXPECT_EQ(bytes.rfind("\xCA\xFE\xBA\xBE", 0), 0u);
+    for (int i = 0; i < 10 && !HasFailure(); ++i) ASSERT_EQ(round(), first) << "round " << i;
+    const HeldMemory afterTen;
+    for (int i = 0; i < 10 && !HasFailure(); ++i) round();
+    EXPECT_EQ(HeldMemory(), afterTen);
+}
+
+// What a compile makes in long-lived memory (the run arena and its declaration arena) does not
+// depend on the packages its source imports on demand: the import scopes go with the compile, and
+// listing a package again makes nothing new.
 TEST_F(RepeatedCompileTest, ImportsOnDemandKeepNothingAfterTheCompile) {
     const std::string body =
         "import java.util.Vector;\n"
@@ -397,10 +503,13 @@ TEST_F(RepeatedCompileTest, ImportsOnDemandKeepNothingAfterTheCompile) {
     StoreRef unit = source("Imports.java", body);
     auto kept = [&](const std::string& imports) {
         source("Imports.java", imports + body);
-        size_t before = RunArena::bytesAllocated();
+        auto made = [] {
+            return RunArena::bytesAllocated() + DeclarationArena::bytesEverAllocated();
+        };
+        size_t before = made();
         Outcome o = compile({unit});
         EXPECT_EQ(o.marks, std::vector<Mark>{}) << o.text;
-        return RunArena::bytesAllocated() - before;
+        return made() - before;
     };
     for (int i = 0; i < 3; ++i) {
         kept(withOnDemand);
