@@ -11,6 +11,7 @@
 #include "GlobalLogBlocks.h"
 #include "IProc.h"
 #include "LogEvMgr.h"
+#include "TerminateRules.h"
 
 namespace dbk {
 
@@ -115,6 +116,13 @@ class W32Proc : public IProc, private DebuggeeMemory {
     // The first Win32 symbol table of the module at base, or none.
     SymTab32* symTabAt(uint32_t base);
 
+    // Terminate and restart (W32ProcTerminate.cpp). Sends a stopped thread into ExitThread
+    // (the Windows 95 terminate); false when the debuggee's ExitThread is unknown.
+    bool sendToExitThread(W32Thread* t);
+    // Starts the program again under this process's number after its end; answers the
+    // system error of a refused start, else 0.
+    uint32_t restartProgram();
+
     // Breakpoints.
     void plantAll();
     void removeAll();
@@ -148,8 +156,7 @@ class W32Proc : public IProc, private DebuggeeMemory {
     STARTUPINFOA startupInfo = {};
     PROCESS_INFORMATION procInfo = {};
     CREATE_PROCESS_DEBUG_INFO createInfo = {};
-    int32_t terminateRequested = 0;
-    int32_t allThreadsAccounted = 0;
+    ThreadAccounting accounting;  // the Windows 95 terminate's flags
     Eval32 eval;
     uint32_t loaderBpAddress = 0;
     int32_t seqNo = 0;
@@ -169,6 +176,9 @@ class W32Proc : public IProc, private DebuggeeMemory {
     void hideBreakpoints(uint32_t address, int32_t len, uint8_t* buf);
     DbkResult handOverAndWait(uint32_t pidToAttach);
 };
+
+// The threads a ToolHelp snapshot finds owned by the process; -1 without ToolHelp.
+int32_t toolHelpThreadCount(uint32_t pid);
 
 // The image-start callback (an address callback).
 int32_t imageStartHandler(uint32_t address, AddrBreakHndlr::CallBack* callback, W32Proc* proc,

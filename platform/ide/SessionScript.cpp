@@ -142,6 +142,10 @@ SessionResult runSession(const std::string& script, SessionBackend& backend,
             ok = backend.callStack(uint32_t(frames), out);
         } else if (cmd == "terminate" && arg.empty()) {
             ok = backend.terminate(out);
+        } else if (cmd == "restart" && arg.empty()) {
+            ok = backend.restart(out);
+        } else if (cmd == "version" && arg.empty()) {
+            ok = backend.version(out);
         } else {
             return fail(n, "unknown command: " + text);
         }

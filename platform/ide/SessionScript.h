@@ -30,7 +30,12 @@ class SessionBackend {
     virtual bool inspect(const std::string& expr, std::string& out) = 0;
     // The frames from the innermost (at most max, 0 all), one header each, separated by " | ".
     virtual bool callStack(uint32_t max, std::string& out) = 0;
+    // Ends the program: "ended: " and the callbacks that told the end, in order.
     virtual bool terminate(std::string& out) = 0;
+    // Starts the program again and waits for its stop: "process N at image start".
+    virtual bool restart(std::string& out) = 0;
+    // The system version the driver runs under: "windows 95" or "windows nt".
+    virtual bool version(std::string& out) = 0;
 };
 
 // Line numbers of "LINE:name" markers in source files: name -> line, per base file name.
@@ -54,7 +59,7 @@ struct SessionResult {
 
 // Runs the script. Commands: start PROGRAM, break FILE:LINE (LINE a number or @marker), run,
 // reg NAME, mem ADDRESS-EXPRESSION COUNT, eval EXPR, modify ASSIGNMENT, inspect EXPR, stack [N],
-// terminate; expect TEXT compares the last command's text; # starts a comment. {FILE:marker}
+// terminate, restart, version; expect TEXT compares the last command's text; # starts a comment. {FILE:marker}
 // anywhere in an argument becomes the marker's line. The first
 // failing command or expectation ends the run.
 SessionResult runSession(const std::string& script, SessionBackend& backend,
