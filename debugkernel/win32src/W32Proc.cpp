@@ -88,6 +88,7 @@ W32Proc::~W32Proc() {
     }
     symTabCount = 0;
     if (java) delete java->symTab;
+    for (SymTabJava* t : retiredJavaTabs) delete t;
     delete java;
     if (deferredFile) CloseHandle(deferredFile);
     std::free(baseName);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "AddrBreakHndlr.h"
 #include "DataPages.h"
@@ -21,6 +22,7 @@ class IBkPt;
 class SymTab32;
 class DataBkPtHndlr;
 class JavaProc;
+class SymTabJava;
 
 class W32Proc : public IProc, private DebuggeeMemory {
   public:
@@ -170,6 +172,9 @@ class W32Proc : public IProc, private DebuggeeMemory {
     GlobalLogBlocks logBlocks;
     LogEvMgr eventLog{logBlocks};
     JavaProc* java = nullptr;  // a Java target's record, or none
+    // Java symbol tables of earlier runs (a restart): kept while the process lives, as the
+    // current run's is.
+    std::vector<SymTabJava*> retiredJavaTabs;
 
   private:
     size_t readRaw(uint32_t address, void* buf, size_t n) override;

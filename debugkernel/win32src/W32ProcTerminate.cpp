@@ -4,6 +4,7 @@
 #include <tlhelp32.h>
 
 #include "IDbk.h"
+#include "JavaProc.h"
 #include "RunHndlr.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
@@ -89,6 +90,12 @@ uint32_t W32Proc::restartProgram() {
     runHndlr->stepping = nullptr;
     runHndlr->stmtPlanted = runHndlr->pagesGuarded = runHndlr->setupPending = 0;
     runHndlr->faultAddress = 0;
+    // A Java target enters Java mode afresh when the new run loads the virtual machine.
+    if (java && java->symTab) {
+        retiredJavaTabs.push_back(java->symTab);
+        java->symTab = nullptr;
+        java->noLock = 0;
+    }
     // The breakpoints wait unplanted; each is planted again when its module's symbols load.
     DbkResult r = handOverAndWait(0);
     return r.isOk() ? 0 : startError;
