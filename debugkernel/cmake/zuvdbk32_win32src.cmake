@@ -12,7 +12,8 @@ add_library(dbk_w32portable STATIC
   ${DBK_W32SRC}/CallStub.cpp
   ${DBK_W32SRC}/CodePages.cpp
   ${DBK_W32SRC}/DataPages.cpp
-  ${DBK_W32SRC}/EvalHost.cpp)
+  ${DBK_W32SRC}/EvalHost.cpp
+  ${DBK_W32SRC}/TerminateRules.cpp)
 target_include_directories(dbk_w32portable PUBLIC ${DBK_W32SRC} ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(dbk_w32portable PUBLIC dbk_support)
 
@@ -20,7 +21,7 @@ toolset_add_gtest(dbk_w32portable_tests
   SOURCES ${DBK_W32TESTS}/ReadCacheTest.cpp ${DBK_W32TESTS}/ModuleExportsTest.cpp
           ${DBK_W32TESTS}/ModuleFileTest.cpp ${DBK_W32TESTS}/ExceptionTextTest.cpp
           ${DBK_W32TESTS}/CallStubTest.cpp ${DBK_W32TESTS}/EvalHostTest.cpp
-          ${DBK_W32TESTS}/DataPagesTest.cpp
+          ${DBK_W32TESTS}/DataPagesTest.cpp ${DBK_W32TESTS}/TerminateRulesTest.cpp
   LIBS dbk_w32portable)
 
 if(NOT TOOLSET_WIN32)
@@ -82,11 +83,13 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/RunCmds.cpp
     ${DBK_W32SRC}/InstrStepOverHndlr.cpp
     ${DBK_W32SRC}/StmtStepHndlr.cpp
+    ${DBK_W32SRC}/TempTargetCmd.cpp
     ${DBK_W32SRC}/DataBkPtHndlr.cpp
     ${DBK_W32SRC}/RunHndlr.cpp
     ${DBK_W32SRC}/W32Exception.cpp
     ${DBK_W32SRC}/W32Proc.cpp
     ${DBK_W32SRC}/W32ProcEvents.cpp
+    ${DBK_W32SRC}/W32ProcTerminate.cpp
     ${DBK_W32SRC}/W32ProcFactory.cpp
     ${DBK_W32SRC}/W32TContext.cpp
     ${DBK_W32SRC}/W32Thread.cpp
@@ -157,9 +160,15 @@ if(TOOLSET_WIN32)
             -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
     DEPENDS dbk_debuggee_datawatch ${DBK_W32TESTS}/DebuggeeLabels.cmake
     COMMENT "objdump -d of the data-watch debuggee")
+  add_custom_command(OUTPUT ${debuggee_dir}/LinesMainDisasm.h
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_lines>
+            -DOUT=${debuggee_dir}/LinesMainDisasm.h -DFUNCTION=_main
+            -P ${DBK_W32TESTS}/DebuggeeDisasm.cmake
+    DEPENDS dbk_debuggee_lines ${DBK_W32TESTS}/DebuggeeDisasm.cmake
+    COMMENT "objdump -d -M intel of the lines debuggee's main")
   add_custom_target(dbk_debuggee_labels DEPENDS ${debuggee_dir}/RegsDebuggee.h
     ${debuggee_dir}/LinesDebuggee.h ${debuggee_dir}/StepOverDebuggee.h
-    ${debuggee_dir}/DataWatchDebuggee.h)
+    ${debuggee_dir}/DataWatchDebuggee.h ${debuggee_dir}/LinesMainDisasm.h)
 
   # The kernel debugging real programs, in process (the kernel's classes linked in).
   toolset_add_gtest(dbk_win32_tests

@@ -8,6 +8,7 @@
 #include "DbkInspect.h"
 #include "DbkProc.h"
 #include "DbkThread.h"
+#include "LogEvMgr.h"
 #include "TContext.h"
 
 using namespace dbk;
@@ -16,7 +17,31 @@ namespace ide {
 
 namespace {
 constexpr DWORD kStopWait = 20000;
-IdeClient gClient;
+// The callbacks that tell a process's end, in the order they came.
+std::vector<std::string> gEndOrder;
+
+class SessionClient : public IdeClient {
+  public:
+    void commandDone(const ErrInfo* result) override {
+        gEndOrder.push_back("command-done");
+        IdeClient::commandDone(result);
+    }
+};
+SessionClient gClient;
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string s;
+    for (const std::string& w : words) s += (s.empty() ? "" : ", ") + w;
+    return s;
+}
+
+// A flat address as the IDE hands it to the kernel.
+AddrValue flat(uint32_t offset) {
+    AddrValue a;
+    a.offset = offset;
+    a.kind = AddrValue::FLAT;
+    return a;
+}
 }  // namespace
 
 IdeClient* sessionClient() {
@@ -40,14 +65,41 @@ class KernelBackend::Breakpoint : public DbkSrcBkPtClntOps {
     DbkSrcBkPt* kernel = nullptr;
 };
 
+// A memory or code watch as the IDE holds it. A one-shot watch (the step out's) stops only once
+// the stack has been popped above the frame it was set from, so a deeper call of the same
+// function returning to that address runs on.
+class KernelBackend::Watch : public DbkAddrBkPtClntOps {
+  public:
+    explicit Watch(uint32_t stackAbove = 0) : above(stackAbove) {}
+    int32_t hit(uint32_t, DbkThread* t) override {
+        if (!above) return 1;
+        DbkRegs* r = t && t->getRegContext() ? t->getRegContext()->regs() : nullptr;
+        return r && r->esp > above ? 1 : 0;
+    }
+    void changed(int32_t, int32_t) override {}
+    uint32_t above;
+    DbkAddrBkPt* kernel = nullptr;
+};
+
 // The process sink: stop at the program's start.
 class KernelBackend::Sink : public IdeProcSink {
   public:
     int32_t javaEntered(uint32_t, void*) override { return 1; }
+    void threadExited(int32_t n) override {
+        gEndOrder.push_back("thread-exited");
+        IdeProcSink::threadExited(n);
+    }
+    void procExited() override {
+        gEndOrder.push_back("process-exited");
+        IdeProcSink::procExited();
+    }
 };
 
 KernelBackend::KernelBackend(Dbk* d, std::string dir)
-    : dbk_(d), programDir_(std::move(dir)), sink_(std::make_unique<Sink>()) {
+    : dbk_(d),
+      programDir_(std::move(dir)),
+      sink_(std::make_unique<Sink>()),
+      adoptedBefore_(gClient.adopted.size()) {
     // A Unix folder is on Wine's Z: drive.
     if (!programDir_.empty() && programDir_[0] == '/') programDir_ = "Z:" + programDir_;
 }
@@ -68,10 +120,43 @@ bool KernelBackend::processGone() {
 bool KernelBackend::waitStop() {
     DWORD end = GetTickCount() + kStopWait;
     while (int32_t(end - GetTickCount()) > 0) {
-        if (dbk_->waitEvents(100)) return true;
+        if (dbk_->waitEvents(100) && !runAdopted()) return true;
         if (processGone()) return true;
     }
     return false;
+}
+
+bool KernelBackend::runAdopted() {
+    int32_t ids[64] = {}, total = 0;
+    dbk_->getProcIds(ids, 64, &total);
+    bool any = false;
+    for (int32_t i = 0; i < total && i < 64; ++i) {
+        DbkProc* p = ids[i] == number_ ? nullptr : dbk_->getProc(ids[i]);
+        if (!p) continue;
+        int32_t tids[64] = {}, threads = 0;
+        p->getThreadIds(tids, 64, &threads);
+        for (int32_t j = 0; j < threads && j < 64; ++j) {
+            DbkThread* t = p->getThread(tids[j]);
+            if (t && t->getThreadState() == STOPPED && t->getStopReasons() != 0) {
+                p->run();
+                any = true;
+                break;
+            }
+        }
+    }
+    return any;
+}
+
+bool KernelBackend::kernelOption(uint32_t option, uint32_t value, std::string& out) {
+    DbkOption o{DbkOption::kTag, option, value, 0, 0};
+    if (!dbk_->setOption(&o)) return out = "option refused", false;
+    out = "set";
+    return true;
+}
+
+bool KernelBackend::adopted(std::string& out) {
+    out = "adopted " + std::to_string(gClient.adopted.size() - adoptedBefore_);
+    return true;
 }
 
 DbkThread* KernelBackend::stoppedThread() {
@@ -118,8 +203,13 @@ bool KernelBackend::breakAt(const std::string& file, int line, std::string& out)
 bool KernelBackend::run(std::string& out) {
     DbkProc* p = proc();
     if (!p) return out = "no process", false;
-    DbkResult r(p->run());
-    if (r.isErr()) return out = "run refused: error " + std::to_string(r.errCode()), false;
+    return reportStop(p->run(), "run", out);
+}
+
+bool KernelBackend::reportStop(uint32_t commandWord, const char* what, std::string& out) {
+    DbkResult r(commandWord);
+    if (r.isErr())
+        return out = std::string(what) + " refused: error " + std::to_string(r.errCode()), false;
     if (!waitStop()) return out = "no stop", false;
     if (processGone()) return out = "ended", true;
     DbkThread* t = stoppedThread();
@@ -131,6 +221,184 @@ bool KernelBackend::run(std::string& out) {
     out = open != std::string::npos && close > open
               ? "stopped at " + h.substr(open + 1, close - open - 1)
               : "stopped without source";
+    return true;
+}
+
+bool KernelBackend::runToSource(std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    return reportStop(p->runToFirstSource(), "run to source", out);
+}
+
+bool KernelBackend::step(StepKind how, std::string& out) {
+    DbkThread* t = stoppedThread();
+    if (!t) return out = "no thread", false;
+    switch (how) {
+        case StepKind::StatementInto:
+            return reportStop(t->stmtStep(0), "step", out);
+        case StepKind::StatementOver:
+            return reportStop(t->stmtStepOver(0), "step", out);
+        case StepKind::InstructionInto:
+            return reportStop(t->instrStep(), "step", out);
+        case StepKind::InstructionOver:
+            return reportStop(t->instrStepOver(), "step", out);
+    }
+    return out = "no such step", false;
+}
+
+bool KernelBackend::stepOut(std::string& out) {
+    // The kernel has no such command: the caller's return address comes from frame 1 of the call
+    // stack, a one-shot code watch there, then a run.
+    DbkThread* t = stoppedThread();
+    DbkProc* p = proc();
+    if (!t || !p) return out = "no thread", false;
+    if (t->getCallCount() < 2) return out = "no caller", false;
+    uint32_t back = 0;
+    t->getCallPos(1, uint32_t(reinterpret_cast<uintptr_t>(&back)), 0, 0);
+    DbkRegs* r = t->getRegContext() ? t->getRegContext()->regs() : nullptr;
+    if (!back || !r) return out = "no return address", false;
+    Watch once(r->esp);
+    once.kernel = p->newAddrBkPt(&once, flat(back), 1, 2);
+    if (!once.kernel || !once.kernel->isSet()) {
+        if (once.kernel) p->delBkPt(once.kernel);
+        return out = "no code watch at the return address", false;
+    }
+    bool ok = reportStop(p->run(), "step out", out);
+    if (DbkProc* still = proc()) still->delBkPt(once.kernel);
+    return ok;
+}
+
+bool KernelBackend::addressOf(const std::string& expr, uint32_t& address, std::string& out) {
+    DbkThread* t = stoppedThread();
+    if (!t) return out = "no thread", false;
+    char buf[256] = {};
+    uint32_t r1 = 0, r2 = 0, r3 = 0, result = 0;
+    DbkResult r(t->evaluate(expr.c_str(), buf, sizeof buf, &r1, 0, 0, 0, 0, 0, &r2, 0, &r3,
+                            &result));
+    if (!r.isOk() || result != 0 || r1 != 1) return out = "no address: " + std::string(buf), false;
+    address = r2;
+    return true;
+}
+
+bool KernelBackend::watch(WatchKind kind, const std::string& address, uint32_t length,
+                          std::string& out) {
+    DbkProc* p = proc();
+    uint32_t at = 0;
+    if (!p) return out = "no process", false;
+    if (!addressOf(address, at, out)) return false;
+    auto w = std::make_unique<Watch>();
+    w->kernel = p->newAddrBkPt(w.get(), flat(at), int32_t(length),
+                               int32_t(kind));
+    if (!w->kernel) return out = "refused", false;
+    std::string number = std::to_string(watches_.size() + 1);
+    out = w->kernel->isInvalid() ? "invalid"
+          : w->kernel->isSet()   ? "watch " + number + " set"
+                                 : "watch " + number + " pending";
+    watches_.push_back(std::move(w));
+    return true;
+}
+
+bool KernelBackend::unwatch(int number, std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    if (number < 1 || size_t(number) > watches_.size() || !watches_[number - 1])
+        return out = "no watch " + std::to_string(number), false;
+    DbkResult r(p->delBkPt(watches_[number - 1]->kernel));
+    watches_[number - 1].reset();
+    if (!r.isOk()) return out = "error " + std::to_string(r.errCode()), false;
+    out = "removed";
+    return true;
+}
+
+namespace {
+
+// A text from the log with its line ends shown as \n and \r, so one record stays one line.
+std::string oneLine(const char* text, size_t max) {
+    std::string s;
+    for (size_t i = 0; i < max && text[i]; ++i) {
+        if (text[i] == '\n')
+            s += "\\n";
+        else if (text[i] == '\r')
+            s += "\\r";
+        else
+            s += text[i];
+    }
+    return s;
+}
+
+std::string hex(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%08x", unsigned(v));
+    return b;
+}
+
+std::string eventText(const DbkEventRec& e) {
+    switch (e.kind) {
+        case DBKEV_DEBUG_STRING:
+            return "debug string " + oneLine(e.body.text, 256);
+        case DBKEV_PROC_START:
+            return "process started " + oneLine(e.body.text, 260);
+        case DBKEV_PROC_END:
+            return "process ended " + oneLine(e.body.text, 260);
+        case DBKEV_MODULE_LOAD:
+            return "module loaded " + oneLine(e.body.module.name, 256) + " symbols " +
+                   std::to_string(e.body.module.hasSymbols) + " base " + hex(e.body.module.base);
+        case DBKEV_MODULE_UNLOAD:
+            return "module unloaded " + oneLine(e.body.text, 256);
+        case DBKEV_MSG_SENT:
+        case DBKEV_MSG_POSTED:
+            return std::string(e.kind == DBKEV_MSG_SENT ? "message sent" : "message posted") +
+                   " window " + hex(e.body.msg.hwnd) + " message " + hex(e.body.msg.message) +
+                   " wParam " + hex(e.body.msg.wParam) + " lParam " + hex(e.body.msg.lParam);
+        case DBKEV_JAVA_OUT1:
+            return "output " + oneLine(e.body.text, 256);
+        case DBKEV_JAVA_OUT2:
+            return "error output " + oneLine(e.body.text, 256);
+        default:
+            return "kind " + hex(e.kind);
+    }
+}
+
+}  // namespace
+
+bool KernelBackend::events(std::vector<LoggedEvent>& records, std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    for (int guard = 0; guard < 100000; ++guard) {
+        DbkEventRec e{};
+        if (!p->getEvent(&e)) break;
+        records.push_back(LoggedEvent{e.seqNo, eventText(e)});
+    }
+    return true;
+}
+
+bool KernelBackend::clearEvents(std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    p->clearEvents();
+    out = "cleared";
+    return true;
+}
+
+bool KernelBackend::disasm(const std::string& address, uint32_t count, std::string& out) {
+    DbkProc* p = proc();
+    uint32_t at = 0;
+    if (!p) return out = "no process", false;
+    if (!addressOf(address, at, out)) return false;
+    out.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        char text[256] = {};
+        int32_t length = 0;
+        uint32_t flags = 0;
+        DbkResult r(p->disasm(flat(at), &length, &flags, text,
+                              sizeof text));
+        if (!r.isOk() || length <= 0)
+            return out = "nothing decoded at " + hex(at) + ": error " +
+                         std::to_string(r.errCode()),
+                   false;
+        out += (i ? " | " : "") + hex(at) + " " + text;
+        at += uint32_t(length);
+    }
     return true;
 }
 
@@ -261,12 +529,60 @@ bool KernelBackend::callStack(uint32_t max, std::string& out) {
 bool KernelBackend::terminate(std::string& out) {
     DbkProc* p = proc();
     if (!p) return out = "ended", true;
+    gEndOrder.clear();
     DbkResult r(p->terminate());
     if (r.isErr()) return out = "terminate refused: error " + std::to_string(r.errCode()), false;
     DWORD end = GetTickCount() + kStopWait;
     while (!processGone() && int32_t(end - GetTickCount()) > 0) dbk_->waitEvents(100);
-    out = processGone() ? "ended" : "still running";
-    return processGone();
+    if (!processGone()) return out = "still running", false;
+    out = "ended: " + joined(gEndOrder);
+    return true;
+}
+
+uint32_t KernelBackend::imageEntry() {
+    DbkProc* p = proc();
+    void* handle = nullptr;
+    uint32_t pid = 0, base = 0, header = 0, entry = 0;
+    int32_t n = 0;
+    if (!p || !DbkResult(p->getOsHandles(&handle, &pid, &base)).isOk()) return 0;
+    // e_lfanew, then AddressOfEntryPoint 40 bytes into the NT headers.
+    if (!DbkResult(p->readMem(base + 60, 4, &header, &n)).isOk() || n != 4) return 0;
+    if (!DbkResult(p->readMem(base + header + 40, 4, &entry, &n)).isOk() || n != 4) return 0;
+    return base + entry;
+}
+
+bool KernelBackend::restart(std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    size_t had = gClient.done.size();
+    DbkResult r(p->reStart());
+    if (r.isErr()) return out = "restart refused: error " + std::to_string(r.errCode()), false;
+    // The command is done when the program has started again; its first stop follows.
+    DWORD end = GetTickCount() + kStopWait;
+    bool stopped = false;
+    while (!stopped && int32_t(end - GetTickCount()) > 0) stopped = dbk_->waitEvents(100) != 0;
+    if (gClient.done.size() == had) return out = "the restart did not finish", false;
+    if (gClient.done.back().errCode != 0)
+        return out = "restart failed: error " + std::to_string(gClient.done.back().errCode), false;
+    if (!stopped || processGone()) return out = "no stop after the restart", false;
+    DbkThread* t = stoppedThread();
+    DbkRegs* regs = t && t->getRegContext() ? t->getRegContext()->regs() : nullptr;
+    if (!regs) return out = "no registers", false;
+    uint32_t entry = imageEntry();
+    char text[128];
+    if (entry != 0 && regs->eip == entry)
+        std::snprintf(text, sizeof text, "process %d at image start", int(number_));
+    else
+        std::snprintf(text, sizeof text, "process %d stopped at 0x%08x, the image starts at 0x%08x",
+                      int(number_), unsigned(regs->eip), unsigned(entry));
+    out = text;
+    return true;
+}
+
+bool KernelBackend::version(std::string& out) {
+    // The kernel in this process takes the same word.
+    out = (GetVersion() & 0x80000000u) ? "windows 95" : "windows nt";
+    return true;
 }
 
 }  // namespace ide
