@@ -6,6 +6,7 @@
 #include "AmbiguityFailure.h"
 #include "ClassFileManager.h"
 #include "CompilerContext.h"
+#include "DeclarationArena.h"
 #include "IOFault.h"
 #include "InaccessibleFailure.h"
 #include "NameResolverSupport.h"
@@ -264,7 +265,7 @@ Symbol* NameResolver::findClass(CheckContext* env, Name* fullName) {
     try {
         c = CompilerContext::instance().classFileManager->getClass(fullName);
     } catch (const IOFault& fault) {
-        return new InaccessibleFailure(fault.what(), KindBits::kClass);
+        return DeclarationArena::make<InaccessibleFailure>(fault.what(), KindBits::kClass);
     }
     if (!c) return missingClass;
     if (isAccessibleClass(env, c)) return c;
@@ -275,7 +276,7 @@ Symbol* NameResolver::findPackage(Name* fullName) {
     try {
         return CompilerContext::instance().classFileManager->getPackage(fullName);
     } catch (const IOFault& fault) {
-        return new InaccessibleFailure(fault.what(), KindBits::kPackage);
+        return DeclarationArena::make<InaccessibleFailure>(fault.what(), KindBits::kPackage);
     }
 }
 

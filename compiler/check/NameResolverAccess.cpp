@@ -4,6 +4,7 @@
 #include "ClassFileManager.h"
 #include "CompilerContext.h"
 #include "CompilerUtil.h"
+#include "DeclarationArena.h"
 #include "Diagnostics.h"
 #include "InaccessibleFailure.h"
 #include "MessageCatalog.h"
@@ -42,8 +43,8 @@ Symbol* NameResolver::resolveSimpleName(int position, Name* name, CheckContext* 
         if (!isFailure(r)) return r;
         if (typeAnswer && typeAnswer->kind == FailureKinds::kMissingClass &&
             r->kind == FailureKinds::kInaccessible)
-            best = new InaccessibleFailure(static_cast<InaccessibleFailure*>(r)->error,
-                                           KindBits::kClass | KindBits::kPackage);
+            best = DeclarationArena::make<InaccessibleFailure>(
+                static_cast<InaccessibleFailure*>(r)->error, KindBits::kClass | KindBits::kPackage);
     }
     if (!best) best = missingVariable;
     ClassSymbol* site = classOf(env);
@@ -66,9 +67,10 @@ Symbol* NameResolver::selectFromPackage(int position, ClassSymbol* pkg, Name* na
         return asClass;
     Symbol* asPackage = findPackage(fullName);
     if (asPackage->kind != FailureKinds::kInaccessible) return asPackage;
-    return new InaccessibleFailure(static_cast<InaccessibleFailure*>(asClass)->error + "; " +
-                                       static_cast<InaccessibleFailure*>(asPackage)->error,
-                                   KindBits::kClass | KindBits::kPackage);
+    return DeclarationArena::make<InaccessibleFailure>(
+        static_cast<InaccessibleFailure*>(asClass)->error + "; " +
+            static_cast<InaccessibleFailure*>(asPackage)->error,
+        KindBits::kClass | KindBits::kPackage);
 }
 
 Symbol* NameResolver::resolveConstructor(int position, ClassSymbol* c, CheckContext* env,

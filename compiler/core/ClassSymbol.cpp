@@ -85,7 +85,8 @@ Enumeration* ClassSymbol::getPoolEntries(int k, Name* full) const {
 }
 
 ClassSymbol* ClassSymbol::copy() {
-    ClassSymbol* c = new (declarationLifetime) ClassSymbol(flags, kind, name, type, owner);
+    // Destroyed with its arena: the copy owns its list of interfaces.
+    ClassSymbol* c = DeclarationArena::make<ClassSymbol>(flags, kind, name, type, owner);
     c->superclass = superclass;
     c->interfaces = interfaces;
     c->members = members;
