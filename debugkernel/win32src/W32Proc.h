@@ -64,7 +64,7 @@ class W32Proc : public IProc, private DebuggeeMemory {
     DbkAddrBkPt* newAddrBkPt(DbkAddrBkPtClntOps* client, AddrValue addr, int32_t len,
                              int32_t kind) override;
     DbkRKEvBkPt* newRKBkPt(DbkBkPtClntOps*) override { return nullptr; }
-    DbkXEvBkPt* setXEvBkPt(DbkXEvBkPtClntOps*) override { return nullptr; }
+    DbkXEvBkPt* setXEvBkPt(DbkXEvBkPtClntOps* client) override;
     DbkResultWord delBkPt(DbkBkPt* bkpt) override;
     DbkResultWord delAllBkPts() override;
     int32_t getEvent(void* record280) override;
