@@ -159,9 +159,24 @@ if(TOOLSET_WIN32)
             -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
     DEPENDS dbk_debuggee_datawatch ${DBK_W32TESTS}/DebuggeeLabels.cmake
     COMMENT "objdump -d of the data-watch debuggee")
+  # A C++ program with the exception-event record of platform/debuggerhook, and where objdump
+  # puts the record's hook point and the program's int3.
+  add_executable(dbk_debuggee_cxxevents ${DBK_W32TESTS}/debuggees/cxxevents.cpp
+    ${DBK_W32TESTS}/debuggees/cxxevents_globals.c)
+  target_link_libraries(dbk_debuggee_cxxevents PRIVATE debuggerhook)
+  target_compile_options(dbk_debuggee_cxxevents PRIVATE -g -O0)
+  set_target_properties(dbk_debuggee_cxxevents PROPERTIES
+    OUTPUT_NAME cxxevents RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
+  add_custom_command(OUTPUT ${debuggee_dir}/CxxEventsDebuggee.h
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_cxxevents>
+            -DOUT=${debuggee_dir}/CxxEventsDebuggee.h
+            -DLABELS=_debuggerHookPoint,_cxx_stop
+            -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    DEPENDS dbk_debuggee_cxxevents ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    COMMENT "objdump -d of the C++ exception debuggee")
   add_custom_target(dbk_debuggee_labels DEPENDS ${debuggee_dir}/RegsDebuggee.h
     ${debuggee_dir}/LinesDebuggee.h ${debuggee_dir}/StepOverDebuggee.h
-    ${debuggee_dir}/DataWatchDebuggee.h)
+    ${debuggee_dir}/DataWatchDebuggee.h ${debuggee_dir}/CxxEventsDebuggee.h)
 
   # The kernel debugging real programs, in process (the kernel's classes linked in).
   toolset_add_gtest(dbk_win32_tests

@@ -2,6 +2,7 @@
 #include "KernelBackend.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "DbkBkPt.h"
@@ -40,6 +41,13 @@ class KernelBackend::Breakpoint : public DbkSrcBkPtClntOps {
     DbkSrcBkPt* kernel = nullptr;
 };
 
+// The exception-event breakpoint as the IDE holds it: stops at every event.
+class KernelBackend::ExceptionEvents : public DbkXEvBkPtClntOps {
+  public:
+    int32_t hit(uint32_t, DbkThread*) override { return 1; }
+    void changed(int32_t, int32_t) override {}
+};
+
 // The process sink: stop at the program's start.
 class KernelBackend::Sink : public IdeProcSink {
   public:
@@ -47,7 +55,10 @@ class KernelBackend::Sink : public IdeProcSink {
 };
 
 KernelBackend::KernelBackend(Dbk* d, std::string dir)
-    : dbk_(d), programDir_(std::move(dir)), sink_(std::make_unique<Sink>()) {
+    : dbk_(d),
+      programDir_(std::move(dir)),
+      sink_(std::make_unique<Sink>()),
+      xev_(std::make_unique<ExceptionEvents>()) {
     // A Unix folder is on Wine's Z: drive.
     if (!programDir_.empty() && programDir_[0] == '/') programDir_ = "Z:" + programDir_;
 }
@@ -96,6 +107,7 @@ bool KernelBackend::start(const std::string& program, std::string& out) {
         return false;
     }
     started_ = true;
+    xevView_ = nullptr;  // the exception-event breakpoint is the process's
     if (!waitStop()) {
         out = "no stop at the program's start";
         return false;
@@ -267,6 +279,116 @@ bool KernelBackend::terminate(std::string& out) {
     while (!processGone() && int32_t(end - GetTickCount()) > 0) dbk_->waitEvents(100);
     out = processGone() ? "ended" : "still running";
     return processGone();
+}
+
+namespace {
+
+// The first number in an evaluator's value text: hexadecimal after "0x", else decimal.
+bool numberIn(const std::string& text, uint32_t& value) {
+    size_t hex = text.find("0x");
+    const char* at = nullptr;
+    int base = 10;
+    if (hex != std::string::npos) {
+        at = text.c_str() + hex + 2;
+        base = 16;
+    } else {
+        size_t digit = text.find_first_of("0123456789");
+        if (digit == std::string::npos) return false;
+        at = text.c_str() + digit;
+    }
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(at, &end, base);
+    if (end == at || v > 0xFFFFFFFFull) return false;
+    value = uint32_t(v);
+    return true;
+}
+
+}  // namespace
+
+bool KernelBackend::exceptionRanges(const std::vector<std::pair<uint32_t, uint32_t>>& ranges,
+                                    std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    std::vector<uint32_t> pairs;
+    for (auto [low, high] : ranges) {
+        pairs.push_back(low);
+        pairs.push_back(high);
+    }
+    DbkOption set = {DbkOption::kTag, 5, 0, uint32_t(ranges.size()),
+                     uint32_t(reinterpret_cast<uintptr_t>(pairs.data()))};
+    if (p->setProcOption(&set) != 1) return out = "option 5 refused", false;
+    DbkOption get = {DbkOption::kTag, 5, 0, 0, 0};
+    if (!DbkResult(p->getProcOption(&get)).isOk()) return out = "option 5 not readable", false;
+    out = std::to_string(get.value) + (get.value == 1 ? " range" : " ranges");
+    return true;
+}
+
+bool KernelBackend::exceptionEvents(std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    xevView_ = p->setXEvBkPt(xev_.get());
+    if (!xevView_) return out = "refused", false;
+    out = xevView_->isSet() ? "set" : "pending";
+    return true;
+}
+
+bool KernelBackend::stopReason(std::string& out) {
+    DbkThread* t = stoppedThread();
+    if (!t) return out = "no thread", false;
+    static const struct {
+        uint32_t bit;
+        const char* name;
+    } names[] = {{0x1, "TINIT"},          {0x2, "STEP_DONE"},     {0x4, "AT_BP"},
+                 {0x8, "FAULT"},          {0x10, "NOT_STOPPED"},  {0x20, "RES_FAULT"},
+                 {0x40, "UNKNOWN"},       {0x80, "RK_EVENT"},     {0x100, "1STCHANCE"},
+                 {0x200, "XEV"},          {0x400, "DLL_LOAD"},    {0x800, "DLL_UNLOAD"},
+                 {0x1000, "FCALL_RETURN"}, {0x2000, "DbkTStop_INTERP_EVENT"}};
+    uint32_t reasons = t->getStopReasons();
+    out.clear();
+    for (const auto& n : names) {
+        if (!(reasons & n.bit)) continue;
+        if (!out.empty()) out += ' ';
+        out += n.name;
+    }
+    if (out.empty()) out = "none";
+    return true;
+}
+
+bool KernelBackend::exceptionReport(const std::string& expr, std::string& out) {
+    DbkThread* t = stoppedThread();
+    if (!t) return out = "no thread", false;
+    if (!xevView_) return out = "no exception-event breakpoint", false;
+    uint8_t record[268] = {};
+    if (!xevView_->getReport(t, record)) return out = "no exception event", false;
+    int32_t code = 0;
+    uint32_t value = 0;
+    std::memcpy(&code, record, 4);
+    bool java = t->getVmThread() == 2;
+    const char* text = reinterpret_cast<const char*>(record + (java ? 4 : 12));
+    out = std::to_string(code);
+    if (*text) out.append(" ").append(text);
+    if (expr.empty()) return true;
+    if (java) return out = "a Java report has no value", false;
+    std::memcpy(&value, record + 4, 4);
+    std::string shown;
+    if (!evaluate(expr, shown)) {
+        out.append(", cannot evaluate ").append(expr).append(": ").append(shown);
+        return false;
+    }
+    uint32_t expected = 0;
+    if (!numberIn(shown, expected)) {
+        out.append(", ").append(expr).append(" is not a number: ").append(shown);
+        return false;
+    }
+    char hex[64];
+    std::snprintf(hex, sizeof hex, "value 0x%08x, %s 0x%08x", unsigned(value), expr.c_str(),
+                  unsigned(expected));
+    if (value != expected) {
+        out.append(", ").append(hex);
+        return false;
+    }
+    out.append(", value = ").append(expr);
+    return true;
 }
 
 }  // namespace ide

@@ -27,9 +27,15 @@ class KernelBackend : public SessionBackend {
     bool inspect(const std::string& expr, std::string& out) override;
     bool callStack(uint32_t max, std::string& out) override;
     bool terminate(std::string& out) override;
+    bool exceptionRanges(const std::vector<std::pair<uint32_t, uint32_t>>& ranges,
+                         std::string& out) override;
+    bool exceptionEvents(std::string& out) override;
+    bool stopReason(std::string& out) override;
+    bool exceptionReport(const std::string& expr, std::string& out) override;
 
     class Breakpoint;
     class Sink;
+    class ExceptionEvents;
 
   private:
     // Pumps the kernel until it reports a stop or the process is gone; false after 20 s.
@@ -45,6 +51,8 @@ class KernelBackend : public SessionBackend {
     std::string programDir_;
     std::unique_ptr<Sink> sink_;
     std::vector<std::unique_ptr<Breakpoint>> breakpoints_;
+    std::unique_ptr<ExceptionEvents> xev_;
+    dbk::DbkXEvBkPt* xevView_ = nullptr;
     int32_t number_ = 0;
     bool started_ = false;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ide {
@@ -31,6 +32,17 @@ class SessionBackend {
     // The frames from the innermost (at most max, 0 all), one header each, separated by " | ".
     virtual bool callStack(uint32_t max, std::string& out) = 0;
     virtual bool terminate(std::string& out) = 0;
+    // Process option 5: first-chance exceptions with a code in one of these (low, high) ranges
+    // stop; "N ranges" as the kernel holds them afterwards.
+    virtual bool exceptionRanges(const std::vector<std::pair<uint32_t, uint32_t>>& ranges,
+                                 std::string& out) = 0;
+    // The exception-event breakpoint: "set" or "pending".
+    virtual bool exceptionEvents(std::string& out) = 0;
+    // The stopped thread's stop-reason names, separated by blanks ("XEV", "1STCHANCE", ...).
+    virtual bool stopReason(std::string& out) = 0;
+    // The exception-event report of the stopped thread: "CODE" and, where the report has one,
+    // " TEXT"; with an expression, ", value = EXPR" when the report's value is the expression's.
+    virtual bool exceptionReport(const std::string& expr, std::string& out) = 0;
 };
 
 // Line numbers of "LINE:name" markers in source files: name -> line, per base file name.
@@ -54,7 +66,7 @@ struct SessionResult {
 
 // Runs the script. Commands: start PROGRAM, break FILE:LINE (LINE a number or @marker), run,
 // reg NAME, mem ADDRESS-EXPRESSION COUNT, eval EXPR, modify ASSIGNMENT, inspect EXPR, stack [N],
-// terminate; expect TEXT compares the last command's text; # starts a comment. {FILE:marker}
+// terminate, exceptions [LOW-HIGH | CODE]..., xevbreak, reason, xev [EXPR]; expect TEXT compares the last command's text; # starts a comment. {FILE:marker}
 // anywhere in an argument becomes the marker's line. The first
 // failing command or expectation ends the run.
 SessionResult runSession(const std::string& script, SessionBackend& backend,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AddrBreakHndlr.h"
+#include "CxxEventsDebuggee.h"
 #include "DbkDisasm.h"
 #include "DbkInspect.h"
 #include "IBkPt.h"
@@ -23,6 +24,8 @@
 #include "SymTab32.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
+#include "W32XEvBkPt.h"
+#include "XEvHooks.h"
 
 using namespace dbk;
 
@@ -300,6 +303,72 @@ TEST_F(DebugSession, RunningFromABreakpointStepsOverItFirst) {
     EXPECT_EQ(*done, "done 0");
     EXPECT_LT(done - gLog.begin(),
               std::find(gLog.begin(), gLog.end(), "procExited") - gLog.begin());
+    proc = nullptr;
+}
+
+// The IDE's side of the exception-event breakpoint: stops at each hit, notes the addresses.
+class XEvClient : public DbkXEvBkPtClntOps {
+  public:
+    int32_t hit(uint32_t address, DbkThread*) override {
+        hits.push_back(address);
+        return 1;
+    }
+    void changed(int32_t, int32_t) override {}
+    std::vector<uint32_t> hits;
+};
+
+TEST_F(DebugSession, CxxThrowAndCatchStopAtTheExceptionEventBreakpoint) {
+    ASSERT_NE(startToImage("cxxevents"), 0u);
+    XEvClient xc;
+    DbkXEvBkPt* x = proc->setXEvBkPt(&xc);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(proc->setXEvBkPt(&xc), x);  // the process's one
+    EXPECT_EQ(x->isSet(), 1);
+    // The program's record now says a debugger is present, and names the hook point objdump
+    // shows.
+    auto* w = static_cast<W32XEvBkPt*>(proc->xevBkPt);
+    ASSERT_NE(w->hooks.find(k_debuggerHookPoint), nullptr);
+    uint32_t record = w->hooks.find(k_debuggerHookPoint)->record;
+    EXPECT_EQ(word(record + DebuggerHookData::kDebuggerPresent), 1u);
+    EXPECT_EQ(word(record + DebuggerHookData::kHookAddress), k_debuggerHookPoint);
+
+    uint8_t report[XEvReport::kSize];
+    uint32_t values[2] = {};
+    const int32_t codes[2] = {XEvReport::kThrow, XEvReport::kCatch};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(codes[i]);
+        proc->run();
+        ASSERT_TRUE(waitStop());
+        W32Thread* t = thread();
+        EXPECT_EQ(t->getStopReasons(), uint32_t(XEV));
+        EXPECT_EQ(regs().eip, k_debuggerHookPoint);
+        ASSERT_EQ(x->getReport(t, report), 1);
+        int32_t code = 0;
+        std::memcpy(&code, report, 4);
+        std::memcpy(&values[i], report + 4, 4);
+        EXPECT_EQ(code, codes[i]);
+        EXPECT_STREQ(reinterpret_cast<const char*>(report + XEvReport::kNativeTextAt),
+                     "demo::Oops");
+    }
+    EXPECT_EQ(xc.hits, (std::vector<uint32_t>{k_debuggerHookPoint, k_debuggerHookPoint}));
+    // The program's int3 after the round: EAX holds the thrown object's address.
+    proc->run();
+    ASSERT_TRUE(waitStop());
+    EXPECT_TRUE(thread()->hasStopReason(AT_BP));
+    char at[64];
+    std::snprintf(at, sizeof at, "breakpoint exception at 0x%x", unsigned(k_cxx_stop));
+    EXPECT_STREQ(thread()->description, at);
+    EXPECT_EQ(values[0], regs().eax);
+    EXPECT_EQ(values[1], regs().eax);
+    EXPECT_EQ(x->getReport(thread(), report), 0);  // not stopped with XEV
+    // Without the breakpoint the second round runs through to the program's end.
+    EXPECT_TRUE(DbkResult(proc->delBkPt(x)).isOk());
+    EXPECT_EQ(proc->xevBkPt, nullptr);
+    proc->run();
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);
+    EXPECT_EQ(xc.hits.size(), 2u);
     proc = nullptr;
 }
 
