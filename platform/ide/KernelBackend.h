@@ -32,9 +32,19 @@ class KernelBackend : public SessionBackend {
     bool exceptionEvents(std::string& out) override;
     bool stopReason(std::string& out) override;
     bool exceptionReport(const std::string& expr, std::string& out) override;
+    bool runToSource(std::string& out) override;
+    bool step(StepKind how, std::string& out) override;
+    bool stepOut(std::string& out) override;
+    bool watch(WatchKind kind, const std::string& address, uint32_t length,
+               std::string& out) override;
+    bool unwatch(int number, std::string& out) override;
+    bool events(std::vector<LoggedEvent>& records, std::string& out) override;
+    bool clearEvents(std::string& out) override;
+    bool disasm(const std::string& address, uint32_t count, std::string& out) override;
 
     class Breakpoint;
     class Sink;
+    class Watch;
     class ExceptionEvents;
 
   private:
@@ -46,6 +56,10 @@ class KernelBackend : public SessionBackend {
     dbk::DbkThread* stoppedThread();
     // The value text of a finished or deferred evaluation; false when it failed.
     bool finish(uint32_t word, const char* buf, std::string& out);
+    // The address an expression gives in the stopped thread; false with the reason in out.
+    bool addressOf(const std::string& expr, uint32_t& address, std::string& out);
+    // Waits for the stop a run or step command started and describes it as run does.
+    bool reportStop(uint32_t commandWord, const char* what, std::string& out);
 
     dbk::Dbk* dbk_;
     std::string programDir_;
@@ -53,6 +67,7 @@ class KernelBackend : public SessionBackend {
     std::vector<std::unique_ptr<Breakpoint>> breakpoints_;
     std::unique_ptr<ExceptionEvents> xev_;
     dbk::DbkXEvBkPt* xevView_ = nullptr;
+    std::vector<std::unique_ptr<Watch>> watches_;  // by number - 1; removed ones stay empty
     int32_t number_ = 0;
     bool started_ = false;
 };
