@@ -62,6 +62,11 @@ toolset_add_fuzzer(dbk_codepages_fuzz
   LIBS dbk_w32portable
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/codepages)
 
+toolset_add_fuzzer(dbk_xevhooks_fuzz
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/xevhooks_fuzz.cpp
+  LIBS dbk_w32portable
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/xevhooks)
+
 toolset_add_fuzzer(dbk_exports_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/exports_fuzz.cpp
   LIBS dbk_w32portable
