@@ -2,6 +2,8 @@
 // report for the IDE, and the process's one breakpoint made by setXEvBkPt.
 #include "W32XEvBkPt.h"
 
+#include <algorithm>
+
 #include "AddrBreakHndlr.h"
 #include "DbkLock.h"
 #include "IDbk.h"
@@ -35,7 +37,11 @@ W32XEvBkPt::~W32XEvBkPt() {
 void W32XEvBkPt::armModules() {
     for (ISymTab* t : proc->symTabs) {
         if (t->kind != ISymTab::WIN32_TABLE) continue;
-        uint32_t record = static_cast<SymTab32*>(t)->findExport("__DebuggerHookData", nullptr);
+        auto* m = static_cast<SymTab32*>(t);
+        std::pair<int32_t, uint32_t> key{m->getIndex(), m->base};
+        if (std::find(looked_.begin(), looked_.end(), key) != looked_.end()) continue;
+        looked_.push_back(key);
+        uint32_t record = m->findExport("__DebuggerHookData", nullptr);
         // A module without the record is passed over; one that cannot be read or written stays
         // unarmed.
         if (record && !hooks.armed(record)) hooks.plantModule(*this, record);
@@ -55,6 +61,7 @@ void W32XEvBkPt::refresh() {
 
 bool W32XEvBkPt::remove() {
     hooks.removeAll(*this);
+    looked_.clear();
     set = 0;
     pending = 1;
     return true;

@@ -2,6 +2,8 @@
 // hook of every module whose C++ run-time exports __DebuggerHookData.
 #pragma once
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "IBkPt.h"
 #include "XEvHooks.h"
@@ -39,6 +41,10 @@ class W32XEvBkPt : public IXEvBkPt, private XEvHost {
     XEvHooks hooks;
 
   private:
+    // The modules (evaluator index, base) whose exports were searched since the last planting:
+    // each is looked at once, however often the process's breakpoints are planted.
+    std::vector<std::pair<int32_t, uint32_t>> looked_;
+
     void armModules();
     size_t read(uint32_t address, void* buf, size_t n) override;
     size_t write(uint32_t address, const void* buf, size_t n) override;
