@@ -232,6 +232,10 @@ SessionResult runSession(const std::string& script, SessionBackend& backend,
             ok = backend.stopReason(out);
         } else if (cmd == "xev") {
             ok = backend.exceptionReport(arg, out);
+        } else if (cmd == "restart" && arg.empty()) {
+            ok = backend.restart(out);
+        } else if (cmd == "version" && arg.empty()) {
+            ok = backend.version(out);
         } else if (cmd == "run" && arg == "source") {
             ok = backend.runToSource(out);
         } else if (stepKind(cmd, arg, how)) {
