@@ -12,6 +12,7 @@ add_library(dbk_w32portable STATIC
   ${DBK_W32SRC}/CallStub.cpp
   ${DBK_W32SRC}/CodePages.cpp
   ${DBK_W32SRC}/DataPages.cpp
+  ${DBK_W32SRC}/RKChecker.cpp
   ${DBK_W32SRC}/EvalHost.cpp)
 target_include_directories(dbk_w32portable PUBLIC ${DBK_W32SRC} ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(dbk_w32portable PUBLIC dbk_support)
@@ -20,7 +21,7 @@ toolset_add_gtest(dbk_w32portable_tests
   SOURCES ${DBK_W32TESTS}/ReadCacheTest.cpp ${DBK_W32TESTS}/ModuleExportsTest.cpp
           ${DBK_W32TESTS}/ModuleFileTest.cpp ${DBK_W32TESTS}/ExceptionTextTest.cpp
           ${DBK_W32TESTS}/CallStubTest.cpp ${DBK_W32TESTS}/EvalHostTest.cpp
-          ${DBK_W32TESTS}/DataPagesTest.cpp
+          ${DBK_W32TESTS}/DataPagesTest.cpp ${DBK_W32TESTS}/RKCheckerTest.cpp
   LIBS dbk_w32portable)
 
 if(NOT TOOLSET_WIN32)
@@ -38,6 +39,12 @@ if(NOT TOOLSET_WIN32)
     target_compile_definitions(dbk_w32portable_tests PRIVATE
       "DBK_OBJDUMP=\"${DBK_NATIVE_OBJDUMP}\"" "DBK_AS=\"${DBK_NATIVE_AS}\""
       "DBK_OBJCOPY=\"${DBK_NATIVE_OBJCOPY}\"" "DBK_CALLSTUB_S=\"${DBK_W32TESTS}/CallStub.s\"")
+  endif()
+  # The stand-in memory checker built with the mingw compiler (platform/rk32).
+  if(TARGET rk32_fixture AND DBK_NATIVE_OBJDUMP)
+    add_dependencies(dbk_w32portable_tests rk32_fixture)
+    target_compile_definitions(dbk_w32portable_tests PRIVATE
+      "RK32_FIXTURE_DLL=\"${RK32_FIXTURE_DLL}\"" "DBK_OBJDUMP=\"${DBK_NATIVE_OBJDUMP}\"")
   endif()
 endif()
 
@@ -79,6 +86,7 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/SymTab32Pages.cpp
     ${DBK_W32SRC}/W32SrcBkPt.cpp
     ${DBK_W32SRC}/IBkPt.cpp
+    ${DBK_W32SRC}/IRKEvBkPt.cpp
     ${DBK_W32SRC}/RunCmds.cpp
     ${DBK_W32SRC}/InstrStepOverHndlr.cpp
     ${DBK_W32SRC}/StmtStepHndlr.cpp
