@@ -165,9 +165,24 @@ if(TOOLSET_WIN32)
             -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
     DEPENDS dbk_debuggee_datawatch ${DBK_W32TESTS}/DebuggeeLabels.cmake
     COMMENT "objdump -d of the data-watch debuggee")
+  # A program of the stand-in memory checker (platform/rk32), with RK32.DLL beside it.
+  add_executable(dbk_debuggee_rkcheck ${DBK_W32TESTS}/debuggees/rkcheck.c)
+  target_compile_options(dbk_debuggee_rkcheck PRIVATE -g -O0)
+  target_link_libraries(dbk_debuggee_rkcheck PRIVATE rk32_standin)
+  set_target_properties(dbk_debuggee_rkcheck PROPERTIES
+    OUTPUT_NAME rkcheck RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
+  add_custom_command(TARGET dbk_debuggee_rkcheck POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:rk32_standin> ${debuggee_dir}/)
+  add_custom_command(OUTPUT ${debuggee_dir}/RkCheckDebuggee.h
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_rkcheck>
+            -DOUT=${debuggee_dir}/RkCheckDebuggee.h
+            -DLABELS=_rk_call
+            -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    DEPENDS dbk_debuggee_rkcheck ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    COMMENT "objdump -d of the memory-checker debuggee")
   add_custom_target(dbk_debuggee_labels DEPENDS ${debuggee_dir}/RegsDebuggee.h
     ${debuggee_dir}/LinesDebuggee.h ${debuggee_dir}/StepOverDebuggee.h
-    ${debuggee_dir}/DataWatchDebuggee.h)
+    ${debuggee_dir}/DataWatchDebuggee.h ${debuggee_dir}/RkCheckDebuggee.h)
 
   # The kernel debugging real programs, in process (the kernel's classes linked in).
   toolset_add_gtest(dbk_win32_tests
@@ -175,7 +190,7 @@ if(TOOLSET_WIN32)
     LIBS dbk_kernel
     TIMEOUT 300)
   add_dependencies(dbk_win32_tests dbk_debuggee_labels dbk_debuggee_loop dbk_debuggee_exceptions dbk_debuggee_stepover
-    dbk_debuggee_datawatch
+    dbk_debuggee_datawatch dbk_debuggee_rkcheck
     dbk_debuggee_modules dbk_debuggee_marked dbk_debuggee_lines xtal32_standin)
   target_include_directories(dbk_win32_tests PRIVATE ${debuggee_dir} ${DBK_W32SRC})
   target_compile_definitions(dbk_win32_tests PRIVATE

@@ -6,6 +6,7 @@
 
 #include "DbkBkPt.h"
 #include "DbkInspect.h"
+#include "DbkNames.h"
 #include "DbkProc.h"
 #include "DbkThread.h"
 #include "TContext.h"
@@ -38,6 +39,14 @@ class KernelBackend::Breakpoint : public DbkSrcBkPtClntOps {
     std::string file;
     int line;
     DbkSrcBkPt* kernel = nullptr;
+};
+
+// The memory checker's breakpoint as the IDE holds it: every error it reports stops.
+class KernelBackend::Checker : public DbkBkPtClntOps {
+  public:
+    int32_t hit(uint32_t, DbkThread*) override { return 1; }
+    void changed(int32_t, int32_t) override {}
+    DbkRKEvBkPt* kernel = nullptr;
 };
 
 // The process sink: stop at the program's start.
@@ -267,6 +276,26 @@ bool KernelBackend::terminate(std::string& out) {
     while (!processGone() && int32_t(end - GetTickCount()) > 0) dbk_->waitEvents(100);
     out = processGone() ? "ended" : "still running";
     return processGone();
+}
+
+bool KernelBackend::memoryChecker(std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    if (!checker_) checker_ = std::make_unique<Checker>();
+    checker_->kernel = p->newRKBkPt(checker_.get());
+    if (!checker_->kernel) return out = "refused", false;
+    out = checker_->kernel->isSet() ? "set" : "pending";
+    return true;
+}
+
+bool KernelBackend::stopReasons(std::string& out) {
+    DbkThread* t = stoppedThread();
+    if (!t) return out = "no thread", false;
+    // Names as the kernel's trace gives them, each with one trailing blank but the last.
+    std::string text = stopReasonText(t->getStopReasons());
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    out = text;
+    return !text.empty();
 }
 
 }  // namespace ide

@@ -27,6 +27,8 @@ class KernelBackend : public SessionBackend {
     bool inspect(const std::string& expr, std::string& out) override;
     bool callStack(uint32_t max, std::string& out) override;
     bool terminate(std::string& out) override;
+    bool memoryChecker(std::string& out) override;
+    bool stopReasons(std::string& out) override;
 
     class Breakpoint;
     class Sink;
@@ -45,6 +47,8 @@ class KernelBackend : public SessionBackend {
     std::string programDir_;
     std::unique_ptr<Sink> sink_;
     std::vector<std::unique_ptr<Breakpoint>> breakpoints_;
+    class Checker;
+    std::unique_ptr<Checker> checker_;
     int32_t number_ = 0;
     bool started_ = false;
 };

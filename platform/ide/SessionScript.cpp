@@ -142,6 +142,10 @@ SessionResult runSession(const std::string& script, SessionBackend& backend,
             ok = backend.callStack(uint32_t(frames), out);
         } else if (cmd == "terminate" && arg.empty()) {
             ok = backend.terminate(out);
+        } else if (cmd == "checker" && arg.empty()) {
+            ok = backend.memoryChecker(out);
+        } else if (cmd == "reasons" && arg.empty()) {
+            ok = backend.stopReasons(out);
         } else {
             return fail(n, "unknown command: " + text);
         }

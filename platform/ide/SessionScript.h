@@ -31,6 +31,10 @@ class SessionBackend {
     // The frames from the innermost (at most max, 0 all), one header each, separated by " | ".
     virtual bool callStack(uint32_t max, std::string& out) = 0;
     virtual bool terminate(std::string& out) = 0;
+    // Arms the memory checker (RK32.DLL) of the process: "set", or "pending" without it.
+    virtual bool memoryChecker(std::string& out) = 0;
+    // The stopped thread's stop reasons, by name, separated by blanks ("RK_EVENT", "AT_BP").
+    virtual bool stopReasons(std::string& out) = 0;
 };
 
 // Line numbers of "LINE:name" markers in source files: name -> line, per base file name.
@@ -54,7 +58,7 @@ struct SessionResult {
 
 // Runs the script. Commands: start PROGRAM, break FILE:LINE (LINE a number or @marker), run,
 // reg NAME, mem ADDRESS-EXPRESSION COUNT, eval EXPR, modify ASSIGNMENT, inspect EXPR, stack [N],
-// terminate; expect TEXT compares the last command's text; # starts a comment. {FILE:marker}
+// terminate, checker, reasons; expect TEXT compares the last command's text; # starts a comment. {FILE:marker}
 // anywhere in an argument becomes the marker's line. The first
 // failing command or expectation ends the run.
 SessionResult runSession(const std::string& script, SessionBackend& backend,

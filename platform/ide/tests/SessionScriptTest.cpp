@@ -41,6 +41,8 @@ class FakeBackend : public ide::SessionBackend {
         return say("stack " + std::to_string(max), out, "add (lines.c:14) | main (lines.c:30)");
     }
     bool terminate(std::string& out) override { return say("terminate", out, "ended"); }
+    bool memoryChecker(std::string& out) override { return say("checker", out, "set"); }
+    bool stopReasons(std::string& out) override { return say("reasons", out, "RK_EVENT"); }
 
     bool say(const std::string& call, std::string& out, const std::string& text = "ok") {
         calls.push_back(call);
@@ -92,6 +94,10 @@ TEST_F(SessionScript, CommandsReachTheBackendWithTheirArguments) {
         "expect 2 members: x = 1, y = 2\n"
         "stack 2\n"
         "expect add (lines.c:14) | main (lines.c:30)\n"
+        "checker\n"
+        "expect set\n"
+        "reasons\n"
+        "expect RK_EVENT\n"
         "terminate\n";
     ide::SessionResult r = ide::runSession(script, backend, markers);
     EXPECT_TRUE(r.ok) << r.message;
@@ -99,8 +105,8 @@ TEST_F(SessionScript, CommandsReachTheBackendWithTheirArguments) {
               (std::vector<std::string>{"start lines.exe", "break LINES.C:2", "break lines.c:99",
                                         "run", "reg eip", "mem &b 4", "eval add(2, 3)",
                                         "modify b = 40", "inspect origin", "stack 2",
-                                        "terminate"}));
-    EXPECT_EQ(r.transcript.size(), 11u);
+                                        "checker", "reasons", "terminate"}));
+    EXPECT_EQ(r.transcript.size(), 13u);
     EXPECT_EQ(r.transcript[6], "eval add(2, 3) => 5");
 }
 
