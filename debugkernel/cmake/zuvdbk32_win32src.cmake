@@ -173,6 +173,12 @@ if(TOOLSET_WIN32)
     OUTPUT_NAME rkcheck RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
   add_custom_command(TARGET dbk_debuggee_rkcheck POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:rk32_standin> ${debuggee_dir}/)
+  # A program that loads RK32.DLL at run time, twice.
+  add_executable(dbk_debuggee_rkload ${DBK_W32TESTS}/debuggees/rkload.c)
+  target_compile_options(dbk_debuggee_rkload PRIVATE -g -O0)
+  set_target_properties(dbk_debuggee_rkload PROPERTIES
+    OUTPUT_NAME rkload RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
+  add_dependencies(dbk_debuggee_rkload dbk_debuggee_rkcheck)
   add_custom_command(OUTPUT ${debuggee_dir}/RkCheckDebuggee.h
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_rkcheck>
             -DOUT=${debuggee_dir}/RkCheckDebuggee.h
@@ -190,7 +196,7 @@ if(TOOLSET_WIN32)
     LIBS dbk_kernel
     TIMEOUT 300)
   add_dependencies(dbk_win32_tests dbk_debuggee_labels dbk_debuggee_loop dbk_debuggee_exceptions dbk_debuggee_stepover
-    dbk_debuggee_datawatch dbk_debuggee_rkcheck
+    dbk_debuggee_datawatch dbk_debuggee_rkcheck dbk_debuggee_rkload
     dbk_debuggee_modules dbk_debuggee_marked dbk_debuggee_lines xtal32_standin)
   target_include_directories(dbk_win32_tests PRIVATE ${debuggee_dir} ${DBK_W32SRC})
   target_compile_definitions(dbk_win32_tests PRIVATE

@@ -82,6 +82,8 @@ int32_t IRKEvBkPt::hit(uint32_t, AddrBreakHndlr::CallBack* cb, W32Proc* p, W32Th
             r->esp = go.esp;
         }
     }
+    // The error took a number in the checker's word; the kernel's shadow of it follows.
+    p->seqNo = rk::currentSeqNo(mem, b->rec, p->seqNo);
     if (!p->sink || !b->client) return 0;
     if (!b->client->hit(b->rec.lastAddress, t)) return 0;
     t->stopReasons = RK_EVENT;
@@ -117,11 +119,13 @@ int32_t W32Proc::disableRK(void* bp) {
     auto* b = static_cast<IRKEvBkPt*>(bp);
     if (!rkRecord || rkRecord != &b->rec) return 0;
     // The kernel's own counter takes over where the checker's numbering stands.
-    const int32_t last = active ? int32_t(readWord(&b->rec.errNumWord)) : seqNo;
+    if (active) {
+        ProcChecker mem(this);
+        seqNo = rk::currentSeqNo(mem, b->rec, seqNo);
+    }
     removeCallback(this, b->rec.stop, &IRKEvBkPt::hit, b, nullptr);
     b->rec.handler = nullptr;
     rkRecord = nullptr;
-    seqNo = last;
     return 1;
 }
 
@@ -138,7 +142,7 @@ void W32Proc::writeWord(void* field, uint32_t value) {
 int32_t W32Proc::nextSeqNo() {
     if (!rkRecord) return ++seqNo;
     ProcChecker mem(this);
-    return rk::nextSeqNo(mem, *static_cast<RKRecord*>(rkRecord));
+    return rk::nextSeqNo(mem, *static_cast<RKRecord*>(rkRecord), seqNo);
 }
 
 void W32Proc::setSeqNo(int32_t n) {
@@ -147,7 +151,23 @@ void W32Proc::setSeqNo(int32_t n) {
         return;
     }
     ProcChecker mem(this);
-    rk::setSeqNo(mem, *static_cast<RKRecord*>(rkRecord), n);
+    rk::setSeqNo(mem, *static_cast<RKRecord*>(rkRecord), n, seqNo);
+}
+
+void W32Proc::checkerModuleLoaded(SymTab32* table) {
+    auto* b = static_cast<IRKEvBkPt*>(rkBkPt);
+    if (b && !b->set && rk::isCheckerModule(table->moduleName)) plantAll();
+}
+
+void W32Proc::checkerModuleUnloaded(SymTab32* table) {
+    auto* b = static_cast<IRKEvBkPt*>(rkBkPt);
+    if (!b || !b->set || !rk::isCheckerModule(table->moduleName)) return;
+    // Disarmed while its words are gone; a later load of the module arms it again.
+    if (b->remove()) {
+        b->changed = 1;
+        moveBkPt(b);
+        notifyBkPts();
+    }
 }
 
 }  // namespace dbk

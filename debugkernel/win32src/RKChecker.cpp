@@ -32,10 +32,16 @@ bool locate(RKMemory& mem, RKRecord& rec) {
     return true;
 }
 
-uint32_t readWord(RKMemory& mem, uint32_t address) {
+bool readWord(RKMemory& mem, uint32_t address, uint32_t& value) {
     uint8_t b[4] = {};
-    if (mem.read(address, b, 4) != 4) return 0;
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    if (mem.read(address, b, 4) != 4) return false;
+    value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    return true;
+}
+
+uint32_t readWord(RKMemory& mem, uint32_t address) {
+    uint32_t v = 0;
+    return readWord(mem, address, v) ? v : 0;
 }
 
 bool writeWord(RKMemory& mem, uint32_t address, uint32_t value) {
@@ -45,19 +51,23 @@ bool writeWord(RKMemory& mem, uint32_t address, uint32_t value) {
 }
 
 bool arm(RKMemory& mem, RKRecord& rec) {
-    uint8_t b[4];
-    if (mem.read(rec.breakWord, b, 4) != 4) return false;
-    rec.breakBefore = readWord(mem, rec.breakWord);
+    if (!readWord(mem, rec.breakWord, rec.breakBefore)) return false;
     return writeWord(mem, rec.breakWord, 1) && writeWord(mem, rec.onWord, 1);
 }
 
-int32_t nextSeqNo(RKMemory& mem, const RKRecord& rec) {
-    const uint32_t n = readWord(mem, rec.errNumWord) + 1;
-    writeWord(mem, rec.errNumWord, n);
-    return int32_t(n);
+int32_t currentSeqNo(RKMemory& mem, const RKRecord& rec, int32_t shadow) {
+    uint32_t word = 0;
+    return readWord(mem, rec.errNumWord, word) ? int32_t(word) : shadow;
 }
 
-void setSeqNo(RKMemory& mem, const RKRecord& rec, int32_t n) {
+int32_t nextSeqNo(RKMemory& mem, const RKRecord& rec, int32_t& shadow) {
+    shadow = int32_t(uint32_t(currentSeqNo(mem, rec, shadow)) + 1);
+    writeWord(mem, rec.errNumWord, uint32_t(shadow));
+    return shadow;
+}
+
+void setSeqNo(RKMemory& mem, const RKRecord& rec, int32_t n, int32_t& shadow) {
+    shadow = n;
     writeWord(mem, rec.errNumWord, uint32_t(n));
 }
 

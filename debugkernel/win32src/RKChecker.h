@@ -53,12 +53,17 @@ bool arm(RKMemory& mem, RKRecord& rec);
 
 // The 32-bit word at address; 0 after a short read.
 uint32_t readWord(RKMemory& mem, uint32_t address);
+bool readWord(RKMemory& mem, uint32_t address, uint32_t& value);
 bool writeWord(RKMemory& mem, uint32_t address, uint32_t value);
 
-// The event sequence kept in the checker's error-number word: next adds 1, writes the word back
-// and answers it; set writes it.
-int32_t nextSeqNo(RKMemory& mem, const RKRecord& rec);
-void setSeqNo(RKMemory& mem, const RKRecord& rec, int32_t n);
+// The event sequence kept in the checker's error-number word, with the kernel's own counter
+// (shadow) following it: next adds 1 to the word, writes it back and answers it; set writes it.
+// Both leave the shadow equal to the answer, and a word that cannot be read (the module was
+// unloaded) is counted on from the shadow, so the numbering never starts over.
+int32_t nextSeqNo(RKMemory& mem, const RKRecord& rec, int32_t& shadow);
+void setSeqNo(RKMemory& mem, const RKRecord& rec, int32_t n, int32_t& shadow);
+// Where the sequence stands: the word, or the shadow when it cannot be read.
+int32_t currentSeqNo(RKMemory& mem, const RKRecord& rec, int32_t shadow);
 
 // Where a thread standing at the stop routine goes on: the stop routine returns to the address
 // the checker reported, so the thread resumes there with its stack popped by one word.

@@ -86,6 +86,9 @@ class W32Proc : public IProc, private DebuggeeMemory {
     // With the memory checker armed its error-number word holds the sequence number.
     int32_t nextSeqNo() override;
     void setSeqNo(int32_t n) override;
+    // The memory checker's module came (its breakpoint may arm now) or went (it is disarmed).
+    void checkerModuleLoaded(SymTab32* table);
+    void checkerModuleUnloaded(SymTab32* table);
     int32_t setStmtBkPts(int32_t on, uint32_t address) override;
     // The Win32 symbol table whose ranges hold address, or none.
     SymTab32* symTabHolding(uint32_t address);

@@ -1181,8 +1181,9 @@ class CheckerClient : public DbkBkPtClntOps {
         hits.push_back(address);
         return 1;
     }
-    void changed(int32_t, int32_t) override {}
+    void changed(int32_t set, int32_t) override { changes.push_back(set); }
     std::vector<uint32_t> hits;
+    std::vector<int32_t> changes;  // the set flag at each change the IDE was told of
 };
 
 }  // namespace
@@ -1203,6 +1204,7 @@ TEST_F(DebugSession, MemoryCheckerStopsAtTheCheckedOperationsCaller) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(proc->newRKBkPt(&client), b);  // one per process
     EXPECT_EQ(b->isSet(), 1);
+    EXPECT_EQ(client.changes, (std::vector<int32_t>{1}));
     auto* rec = static_cast<RKRecord*>(proc->rkRecord);
     ASSERT_NE(rec, nullptr);
     const uint32_t stopRoutine = rec->stop;
@@ -1251,6 +1253,78 @@ TEST_F(DebugSession, MemoryCheckerStopsAtTheCheckedOperationsCaller) {
     ASSERT_EQ(proc->readRawMem(stopRoutine, 1, &first), 1);
     EXPECT_EQ(first, 0xC3);
     EXPECT_EQ(proc->nextSeqNo(), int32_t(base + 4));
+    EXPECT_FALSE(DbkResult(proc->run()).isErr());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);
+    proc = nullptr;
+}
+
+namespace {
+
+// Reads the log and checks that its numbers go on from last without a gap; answers the records.
+std::vector<DbkEventRec> consecutiveEvents(W32Proc* proc, int32_t& last) {
+    std::vector<DbkEventRec> recs;
+    DbkEventRec r;
+    while (proc->getEvent(&r)) {
+        EXPECT_EQ(r.seqNo, last + 1) << r.kind;
+        last = r.seqNo;
+        recs.push_back(r);
+    }
+    return recs;
+}
+
+bool hasRecord(const std::vector<DbkEventRec>& recs, uint32_t kind, const char* text) {
+    for (const DbkEventRec& r : recs)
+        if (r.kind == kind && (kind != DBKEV_DEBUG_STRING || std::strcmp(r.body.text, text) == 0))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// RK32.DLL loaded at run time arms the waiting checker breakpoint; its unload disarms it without
+// breaking the event numbering (its error-number word is gone with it), and the next load arms
+// it again, its numbering continuing the kernel's.
+TEST_F(DebugSession, MemoryCheckerFollowsItsModuleInAndOut) {
+    ASSERT_NE(startToImage("rkload"), 0u);
+    int32_t last = 0;
+    consecutiveEvents(proc, last);
+    CheckerClient client;
+    DbkRKEvBkPt* b = proc->newRKBkPt(&client);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->isSet(), 0);  // not loaded yet
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_FALSE(DbkResult(proc->run()).isErr());
+        ASSERT_TRUE(waitStop());
+        EXPECT_TRUE(thread()->hasStopReason(RK_EVENT));
+        EXPECT_EQ(b->isSet(), 1);
+        EXPECT_EQ(regs().eax, 1u);  // the bad free's answer
+        char name[64] = {};
+        EXPECT_GT(proc->addrToSymbol(AddrValue::make(AddrValue::FLAT, regs().eip), name,
+                                     sizeof name),
+                  0);
+        EXPECT_STREQ(name, "badFree");
+        // The module's load took the kernel's next number; the checker went on from there and
+        // its error took one more.
+        auto recs = consecutiveEvents(proc, last);
+        EXPECT_TRUE(hasRecord(recs, DBKEV_MODULE_LOAD, nullptr));
+        auto* rec = static_cast<RKRecord*>(proc->rkRecord);
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(int32_t(word(rec->errNumWord)), last + 1);
+        ++last;
+        ASSERT_EQ(client.hits.size(), size_t(round + 1));
+        EXPECT_EQ(client.hits[size_t(round)], regs().eip);
+        if (round == 1) {
+            // Between the stops: the unload (numbered from the kernel's counter once the word
+            // had gone), the debug string, the second load.
+            EXPECT_TRUE(hasRecord(recs, DBKEV_MODULE_UNLOAD, nullptr));
+            EXPECT_TRUE(hasRecord(recs, DBKEV_DEBUG_STRING, "between the loads"));
+        }
+    }
+    // Armed at the first load, disarmed at the unload, armed again.
+    EXPECT_EQ(client.changes, (std::vector<int32_t>{1, 0, 1}));
     EXPECT_FALSE(DbkResult(proc->run()).isErr());
     DWORD end = GetTickCount() + 10000;
     while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);

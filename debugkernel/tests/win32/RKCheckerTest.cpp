@@ -89,18 +89,32 @@ TEST(RKChecker, SequenceNumbersLiveInTheErrorNumberWord) {
     Debuggee d(0x10000000, std::vector<uint8_t>(0x1000, 0));
     RKRecord rec;
     rec.errNumWord = 0x10000400;
-    d.setWord(rec.errNumWord, 41);
-    EXPECT_EQ(rk::nextSeqNo(d, rec), 42);
+    int32_t shadow = 3;
+    d.setWord(rec.errNumWord, 41);  // the checker counted errors of its own
+    EXPECT_EQ(rk::currentSeqNo(d, rec, shadow), 41);
+    EXPECT_EQ(rk::nextSeqNo(d, rec, shadow), 42);
     EXPECT_EQ(d.word(rec.errNumWord), 42u);
-    EXPECT_EQ(rk::nextSeqNo(d, rec), 43);
-    rk::setSeqNo(d, rec, 7);
+    EXPECT_EQ(shadow, 42);
+    EXPECT_EQ(rk::nextSeqNo(d, rec, shadow), 43);
+    rk::setSeqNo(d, rec, 7, shadow);
     EXPECT_EQ(d.word(rec.errNumWord), 7u);
-    EXPECT_EQ(rk::nextSeqNo(d, rec), 8);
-    // A word that cannot be read counts from 0.
+    EXPECT_EQ(shadow, 7);
+    EXPECT_EQ(rk::nextSeqNo(d, rec, shadow), 8);
+    d.setWord(rec.errNumWord, 0xffffffff);  // wraps like the 32-bit word it is
+    EXPECT_EQ(rk::nextSeqNo(d, rec, shadow), 0);
+}
+
+TEST(RKChecker, AWordGoneWithItsModuleCountsOnFromTheShadow) {
+    Debuggee d(0x10000000, std::vector<uint8_t>(0x1000, 0));
     RKRecord gone;
-    gone.errNumWord = 0x30000000;
-    EXPECT_EQ(rk::readWord(d, gone.errNumWord), 0u);
-    EXPECT_EQ(rk::nextSeqNo(d, gone), 1);
+    gone.errNumWord = 0x30000000;  // nothing there any more
+    int32_t shadow = 57;
+    EXPECT_EQ(rk::readWord(d, gone.errNumWord), 0u);  // a short read gives 0 ...
+    EXPECT_EQ(rk::currentSeqNo(d, gone, shadow), 57);  // ... but the count goes on
+    EXPECT_EQ(rk::nextSeqNo(d, gone, shadow), 58);
+    EXPECT_EQ(rk::nextSeqNo(d, gone, shadow), 59);
+    rk::setSeqNo(d, gone, 70, shadow);
+    EXPECT_EQ(rk::nextSeqNo(d, gone, shadow), 71);
 }
 
 TEST(RKChecker, StopRoutineReturnsToTheReportedAddress) {
