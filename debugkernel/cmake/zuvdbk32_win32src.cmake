@@ -90,6 +90,7 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/RunCmds.cpp
     ${DBK_W32SRC}/InstrStepOverHndlr.cpp
     ${DBK_W32SRC}/StmtStepHndlr.cpp
+    ${DBK_W32SRC}/TempTargetCmd.cpp
     ${DBK_W32SRC}/DataBkPtHndlr.cpp
     ${DBK_W32SRC}/RunHndlr.cpp
     ${DBK_W32SRC}/W32Exception.cpp

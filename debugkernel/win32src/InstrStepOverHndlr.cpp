@@ -13,34 +13,12 @@
 namespace dbk {
 
 InstrStepOverHndlr::InstrStepOverHndlr(W32Proc* p, W32Thread* t)
-    : W32Cmd(HK_INSTR_STEP_OVER_CMD, p, EV_REDUCE), thread(t) {}
-
-IThread* InstrStepOverHndlr::getThread() {
-    return thread;
-}
+    : TempTargetCmd(HK_INSTR_STEP_OVER_CMD, p, t) {}
 
 uint32_t InstrStepOverHndlr::targetAt(uint32_t address) {
     // The process's reads hide the kernel's own int3s, so the decoder sees the program's bytes.
     IDisasm d(w32proc(), thread);
     return stepOverTarget(d, address);
-}
-
-int32_t InstrStepOverHndlr::reached(uint32_t address, AddrBreakHndlr::CallBack* cb, W32Proc* p,
-                                    W32Thread*) {
-    if (AddrBreakHndlr* h = findAddrHndlr(p, address))
-        h->leaveTarget(static_cast<InstrStepOverHndlr*>(cb->user), AT_BKPT);
-    return 0;
-}
-
-void InstrStepOverHndlr::plantTarget(uint32_t address) {
-    target = address;
-    plantCallback(w32proc(), address, &reached, this, thread, true);
-}
-
-void InstrStepOverHndlr::removeTarget() {
-    if (!target) return;
-    removeCallback(w32proc(), target, &reached, this, thread);
-    target = 0;
 }
 
 int InstrStepOverHndlr::start(DbkResult* r) {
@@ -59,8 +37,7 @@ int InstrStepOverHndlr::start(DbkResult* r) {
     if (uint32_t next = targetAt(at)) {
         plantTarget(next);
     } else {
-        thread->ctx.setTraceFlag(1);
-        thread->exc.stepOwner = this;
+        traceOnce();
     }
     p->runHndlr->request(ALL_RUNNING, this, nullptr);
     return deferred(r);
@@ -79,10 +56,7 @@ int InstrStepOverHndlr::handleEvent() {
     W32Proc* p = w32proc();
     switch (v) {
         case INSTR_STEP:
-            if (thread->exc.stepOwner == this) {
-                thread->exc.stepOwner = nullptr;
-                thread->ctx.setTraceFlag(0);
-            }
+            endTrace();
             if (steppedOver) {
                 // The thread stepped off a breakpoint: a call there still has to run over.
                 uint32_t from = steppedOver->address;

@@ -42,11 +42,7 @@ class ProcStatements : public StmtSource {
 }  // namespace
 
 StmtStepHndlr::StmtStepHndlr(W32Proc* p, W32Thread* t, int32_t in, int32_t ns)
-    : W32Cmd(HK_STMT_STEP_CMD, p, EV_REDUCE), thread(t), into(in), noSource(ns) {}
-
-IThread* StmtStepHndlr::getThread() {
-    return thread;
-}
+    : TempTargetCmd(HK_STMT_STEP_CMD, p, t), into(in), noSource(ns) {}
 
 bool StmtStepHndlr::statementAt(uint32_t address, StmtKey& key, bool& isStart) {
     ProcStatements s(w32proc(), thread);
@@ -57,24 +53,6 @@ bool StmtStepHndlr::atNewStatement(uint32_t address) {
     StmtKey key;
     bool isStart = false;
     return statementAt(address, key, isStart) && isStart && !(key == startStmt);
-}
-
-int32_t StmtStepHndlr::reached(uint32_t address, AddrBreakHndlr::CallBack* cb, W32Proc* p,
-                               W32Thread*) {
-    if (AddrBreakHndlr* h = findAddrHndlr(p, address))
-        h->leaveTarget(static_cast<StmtStepHndlr*>(cb->user), AT_BKPT);
-    return 0;
-}
-
-void StmtStepHndlr::plantTarget(uint32_t address) {
-    target = address;
-    plantCallback(w32proc(), address, &reached, this, thread, true);
-}
-
-void StmtStepHndlr::removeTarget() {
-    if (!target) return;
-    removeCallback(w32proc(), target, &reached, this, thread);
-    target = 0;
 }
 
 void StmtStepHndlr::runWithoutSource() {
@@ -99,8 +77,7 @@ void StmtStepHndlr::nextTarget(uint32_t address, bool fromStart) {
     }
     if (ret && into && !fromStart) {
         // Entering a call: single steps until the callee's first statement.
-        thread->ctx.setTraceFlag(1);
-        thread->exc.stepOwner = this;
+        traceOnce();
         p->runHndlr->dropRequests(this);
         p->runHndlr->request(ALL_RUNNING, this, nullptr);
         return;
@@ -135,8 +112,7 @@ void StmtStepHndlr::nextTarget(uint32_t address, bool fromStart) {
         return;
     }
     if (r.count < 3 || r.end == address) {
-        thread->ctx.setTraceFlag(1);
-        thread->exc.stepOwner = this;
+        traceOnce();
     } else {
         plantTarget(r.end);
     }
@@ -193,10 +169,7 @@ int StmtStepHndlr::handleEvent() {
             done();
             break;
         case INSTR_STEP: {
-            if (thread->exc.stepOwner == this) {
-                thread->exc.stepOwner = nullptr;
-                thread->ctx.setTraceFlag(0);
-            }
+            endTrace();
             bool fromBreakpoint = steppedOver != nullptr;
             steppedOver = nullptr;
             if (fromBreakpoint) {
@@ -257,10 +230,7 @@ int StmtStepHndlr::handleEvent() {
 
 void StmtStepHndlr::cancel() {
     removeTarget();
-    if (thread->exc.stepOwner == this) {
-        thread->exc.stepOwner = nullptr;
-        thread->ctx.setTraceFlag(0);
-    }
+    endTrace();
     w32proc()->runHndlr->dropRequests(this);
     complete(ERR_CANCELLED);
 }

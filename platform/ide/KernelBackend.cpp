@@ -9,6 +9,7 @@
 #include "DbkNames.h"
 #include "DbkProc.h"
 #include "DbkThread.h"
+#include "LogEvMgr.h"
 #include "TContext.h"
 
 using namespace dbk;
@@ -18,6 +19,14 @@ namespace ide {
 namespace {
 constexpr DWORD kStopWait = 20000;
 IdeClient gClient;
+
+// A flat address as the IDE hands it to the kernel.
+AddrValue flat(uint32_t offset) {
+    AddrValue a;
+    a.offset = offset;
+    a.kind = AddrValue::FLAT;
+    return a;
+}
 }  // namespace
 
 IdeClient* sessionClient() {
@@ -39,6 +48,22 @@ class KernelBackend::Breakpoint : public DbkSrcBkPtClntOps {
     std::string file;
     int line;
     DbkSrcBkPt* kernel = nullptr;
+};
+
+// A memory or code watch as the IDE holds it. A one-shot watch (the step out's) stops only once
+// the stack has been popped above the frame it was set from, so a deeper call of the same
+// function returning to that address runs on.
+class KernelBackend::Watch : public DbkAddrBkPtClntOps {
+  public:
+    explicit Watch(uint32_t stackAbove = 0) : above(stackAbove) {}
+    int32_t hit(uint32_t, DbkThread* t) override {
+        if (!above) return 1;
+        DbkRegs* r = t && t->getRegContext() ? t->getRegContext()->regs() : nullptr;
+        return r && r->esp > above ? 1 : 0;
+    }
+    void changed(int32_t, int32_t) override {}
+    uint32_t above;
+    DbkAddrBkPt* kernel = nullptr;
 };
 
 // The memory checker's breakpoint as the IDE holds it: every error it reports stops.
@@ -127,8 +152,13 @@ bool KernelBackend::breakAt(const std::string& file, int line, std::string& out)
 bool KernelBackend::run(std::string& out) {
     DbkProc* p = proc();
     if (!p) return out = "no process", false;
-    DbkResult r(p->run());
-    if (r.isErr()) return out = "run refused: error " + std::to_string(r.errCode()), false;
+    return reportStop(p->run(), "run", out);
+}
+
+bool KernelBackend::reportStop(uint32_t commandWord, const char* what, std::string& out) {
+    DbkResult r(commandWord);
+    if (r.isErr())
+        return out = std::string(what) + " refused: error " + std::to_string(r.errCode()), false;
     if (!waitStop()) return out = "no stop", false;
     if (processGone()) return out = "ended", true;
     DbkThread* t = stoppedThread();
@@ -140,6 +170,184 @@ bool KernelBackend::run(std::string& out) {
     out = open != std::string::npos && close > open
               ? "stopped at " + h.substr(open + 1, close - open - 1)
               : "stopped without source";
+    return true;
+}
+
+bool KernelBackend::runToSource(std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    return reportStop(p->runToFirstSource(), "run to source", out);
+}
+
+bool KernelBackend::step(StepKind how, std::string& out) {
+    DbkThread* t = stoppedThread();
+    if (!t) return out = "no thread", false;
+    switch (how) {
+        case StepKind::StatementInto:
+            return reportStop(t->stmtStep(0), "step", out);
+        case StepKind::StatementOver:
+            return reportStop(t->stmtStepOver(0), "step", out);
+        case StepKind::InstructionInto:
+            return reportStop(t->instrStep(), "step", out);
+        case StepKind::InstructionOver:
+            return reportStop(t->instrStepOver(), "step", out);
+    }
+    return out = "no such step", false;
+}
+
+bool KernelBackend::stepOut(std::string& out) {
+    // The kernel has no such command: the caller's return address comes from frame 1 of the call
+    // stack, a one-shot code watch there, then a run.
+    DbkThread* t = stoppedThread();
+    DbkProc* p = proc();
+    if (!t || !p) return out = "no thread", false;
+    if (t->getCallCount() < 2) return out = "no caller", false;
+    uint32_t back = 0;
+    t->getCallPos(1, uint32_t(reinterpret_cast<uintptr_t>(&back)), 0, 0);
+    DbkRegs* r = t->getRegContext() ? t->getRegContext()->regs() : nullptr;
+    if (!back || !r) return out = "no return address", false;
+    Watch once(r->esp);
+    once.kernel = p->newAddrBkPt(&once, flat(back), 1, 2);
+    if (!once.kernel || !once.kernel->isSet()) {
+        if (once.kernel) p->delBkPt(once.kernel);
+        return out = "no code watch at the return address", false;
+    }
+    bool ok = reportStop(p->run(), "step out", out);
+    if (DbkProc* still = proc()) still->delBkPt(once.kernel);
+    return ok;
+}
+
+bool KernelBackend::addressOf(const std::string& expr, uint32_t& address, std::string& out) {
+    DbkThread* t = stoppedThread();
+    if (!t) return out = "no thread", false;
+    char buf[256] = {};
+    uint32_t r1 = 0, r2 = 0, r3 = 0, result = 0;
+    DbkResult r(t->evaluate(expr.c_str(), buf, sizeof buf, &r1, 0, 0, 0, 0, 0, &r2, 0, &r3,
+                            &result));
+    if (!r.isOk() || result != 0 || r1 != 1) return out = "no address: " + std::string(buf), false;
+    address = r2;
+    return true;
+}
+
+bool KernelBackend::watch(WatchKind kind, const std::string& address, uint32_t length,
+                          std::string& out) {
+    DbkProc* p = proc();
+    uint32_t at = 0;
+    if (!p) return out = "no process", false;
+    if (!addressOf(address, at, out)) return false;
+    auto w = std::make_unique<Watch>();
+    w->kernel = p->newAddrBkPt(w.get(), flat(at), int32_t(length),
+                               int32_t(kind));
+    if (!w->kernel) return out = "refused", false;
+    std::string number = std::to_string(watches_.size() + 1);
+    out = w->kernel->isInvalid() ? "invalid"
+          : w->kernel->isSet()   ? "watch " + number + " set"
+                                 : "watch " + number + " pending";
+    watches_.push_back(std::move(w));
+    return true;
+}
+
+bool KernelBackend::unwatch(int number, std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    if (number < 1 || size_t(number) > watches_.size() || !watches_[number - 1])
+        return out = "no watch " + std::to_string(number), false;
+    DbkResult r(p->delBkPt(watches_[number - 1]->kernel));
+    watches_[number - 1].reset();
+    if (!r.isOk()) return out = "error " + std::to_string(r.errCode()), false;
+    out = "removed";
+    return true;
+}
+
+namespace {
+
+// A text from the log with its line ends shown as \n and \r, so one record stays one line.
+std::string oneLine(const char* text, size_t max) {
+    std::string s;
+    for (size_t i = 0; i < max && text[i]; ++i) {
+        if (text[i] == '\n')
+            s += "\\n";
+        else if (text[i] == '\r')
+            s += "\\r";
+        else
+            s += text[i];
+    }
+    return s;
+}
+
+std::string hex(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%08x", unsigned(v));
+    return b;
+}
+
+std::string eventText(const DbkEventRec& e) {
+    switch (e.kind) {
+        case DBKEV_DEBUG_STRING:
+            return "debug string " + oneLine(e.body.text, 256);
+        case DBKEV_PROC_START:
+            return "process started " + oneLine(e.body.text, 260);
+        case DBKEV_PROC_END:
+            return "process ended " + oneLine(e.body.text, 260);
+        case DBKEV_MODULE_LOAD:
+            return "module loaded " + oneLine(e.body.module.name, 256) + " symbols " +
+                   std::to_string(e.body.module.hasSymbols) + " base " + hex(e.body.module.base);
+        case DBKEV_MODULE_UNLOAD:
+            return "module unloaded " + oneLine(e.body.text, 256);
+        case DBKEV_MSG_SENT:
+        case DBKEV_MSG_POSTED:
+            return std::string(e.kind == DBKEV_MSG_SENT ? "message sent" : "message posted") +
+                   " window " + hex(e.body.msg.hwnd) + " message " + hex(e.body.msg.message) +
+                   " wParam " + hex(e.body.msg.wParam) + " lParam " + hex(e.body.msg.lParam);
+        case DBKEV_JAVA_OUT1:
+            return "output " + oneLine(e.body.text, 256);
+        case DBKEV_JAVA_OUT2:
+            return "error output " + oneLine(e.body.text, 256);
+        default:
+            return "kind " + hex(e.kind);
+    }
+}
+
+}  // namespace
+
+bool KernelBackend::events(std::vector<LoggedEvent>& records, std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    for (int guard = 0; guard < 100000; ++guard) {
+        DbkEventRec e{};
+        if (!p->getEvent(&e)) break;
+        records.push_back(LoggedEvent{e.seqNo, eventText(e)});
+    }
+    return true;
+}
+
+bool KernelBackend::clearEvents(std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    p->clearEvents();
+    out = "cleared";
+    return true;
+}
+
+bool KernelBackend::disasm(const std::string& address, uint32_t count, std::string& out) {
+    DbkProc* p = proc();
+    uint32_t at = 0;
+    if (!p) return out = "no process", false;
+    if (!addressOf(address, at, out)) return false;
+    out.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        char text[256] = {};
+        int32_t length = 0;
+        uint32_t flags = 0;
+        DbkResult r(p->disasm(flat(at), &length, &flags, text,
+                              sizeof text));
+        if (!r.isOk() || length <= 0)
+            return out = "nothing decoded at " + hex(at) + ": error " +
+                         std::to_string(r.errCode()),
+                   false;
+        out += (i ? " | " : "") + hex(at) + " " + text;
+        at += uint32_t(length);
+    }
     return true;
 }
 

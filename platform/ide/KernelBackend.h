@@ -27,11 +27,21 @@ class KernelBackend : public SessionBackend {
     bool inspect(const std::string& expr, std::string& out) override;
     bool callStack(uint32_t max, std::string& out) override;
     bool terminate(std::string& out) override;
+    bool runToSource(std::string& out) override;
+    bool step(StepKind how, std::string& out) override;
+    bool stepOut(std::string& out) override;
+    bool watch(WatchKind kind, const std::string& address, uint32_t length,
+               std::string& out) override;
+    bool unwatch(int number, std::string& out) override;
+    bool events(std::vector<LoggedEvent>& records, std::string& out) override;
+    bool clearEvents(std::string& out) override;
+    bool disasm(const std::string& address, uint32_t count, std::string& out) override;
     bool memoryChecker(std::string& out) override;
     bool stopReasons(std::string& out) override;
 
     class Breakpoint;
     class Sink;
+    class Watch;
 
   private:
     // Pumps the kernel until it reports a stop or the process is gone; false after 20 s.
@@ -42,11 +52,16 @@ class KernelBackend : public SessionBackend {
     dbk::DbkThread* stoppedThread();
     // The value text of a finished or deferred evaluation; false when it failed.
     bool finish(uint32_t word, const char* buf, std::string& out);
+    // The address an expression gives in the stopped thread; false with the reason in out.
+    bool addressOf(const std::string& expr, uint32_t& address, std::string& out);
+    // Waits for the stop a run or step command started and describes it as run does.
+    bool reportStop(uint32_t commandWord, const char* what, std::string& out);
 
     dbk::Dbk* dbk_;
     std::string programDir_;
     std::unique_ptr<Sink> sink_;
     std::vector<std::unique_ptr<Breakpoint>> breakpoints_;
+    std::vector<std::unique_ptr<Watch>> watches_;  // by number - 1; removed ones stay empty
     class Checker;
     std::unique_ptr<Checker> checker_;
     int32_t number_ = 0;

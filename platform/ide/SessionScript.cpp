@@ -60,7 +60,54 @@ bool expandMarkers(std::string& text, const MarkerTable& markers, std::string& e
     return true;
 }
 
+// "into", "over", "out" after step; "into", "over" after stepi.
+bool stepKind(const std::string& cmd, const std::string& arg, StepKind& how) {
+    if (cmd == "step" && arg == "into") how = StepKind::StatementInto;
+    else if (cmd == "step" && arg == "over") how = StepKind::StatementOver;
+    else if (cmd == "stepi" && arg == "into") how = StepKind::InstructionInto;
+    else if (cmd == "stepi" && arg == "over") how = StepKind::InstructionOver;
+    else return false;
+    return true;
+}
+
+// The log's records as "#N text" separated by " | "; false when a number does not follow the
+// one before it.
+bool listEvents(const std::vector<LoggedEvent>& records, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i > 0 && records[i].number != records[i - 1].number + 1) {
+            out = "event numbers not consecutive: " + std::to_string(records[i].number) +
+                  " after " + std::to_string(records[i - 1].number);
+            return false;
+        }
+        out += (i ? " | #" : "#") + std::to_string(records[i].number) + " " + records[i].text;
+    }
+    if (records.empty()) out = "no events";
+    return true;
+}
+
 }  // namespace
+
+bool wildcardMatch(const std::string& pattern, const std::string& text) {
+    // Greedy matching with one backtrack point: the last * seen.
+    size_t p = 0, t = 0, star = std::string::npos, from = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            from = t;
+        } else if (p < pattern.size() && pattern[p] == text[t]) {
+            ++p;
+            ++t;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            t = ++from;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
 
 bool MarkerTable::addFile(const std::string& path) {
     std::ifstream in(path);
@@ -104,13 +151,15 @@ SessionResult runSession(const std::string& script, SessionBackend& backend,
         std::string arg = space == std::string::npos ? "" : trim(text.substr(space));
         std::string err;
         if (!expandMarkers(arg, markers, err)) return fail(n, err);
-        if (cmd == "expect") {
-            if (!haveLast) return fail(n, "expect without a command before it");
-            if (last != arg) return fail(n, "expected \"" + arg + "\", got \"" + last + "\"");
+        if (cmd == "expect" || cmd == "match") {
+            if (!haveLast) return fail(n, cmd + " without a command before it");
+            bool same = cmd == "expect" ? last == arg : wildcardMatch(arg, last);
+            if (!same) return fail(n, "expected \"" + arg + "\", got \"" + last + "\"");
             continue;
         }
         std::string out;
         bool ok = false;
+        StepKind how;
         if (cmd == "start" && !arg.empty()) {
             ok = backend.start(arg, out);
         } else if (cmd == "break") {
@@ -142,6 +191,47 @@ SessionResult runSession(const std::string& script, SessionBackend& backend,
             ok = backend.callStack(uint32_t(frames), out);
         } else if (cmd == "terminate" && arg.empty()) {
             ok = backend.terminate(out);
+        } else if (cmd == "run" && arg == "source") {
+            ok = backend.runToSource(out);
+        } else if (stepKind(cmd, arg, how)) {
+            ok = backend.step(how, out);
+        } else if (cmd == "step" && arg == "out") {
+            ok = backend.stepOut(out);
+        } else if (cmd == "watch") {
+            // watch write|access ADDRESS-EXPRESSION LENGTH, or watch code ADDRESS-EXPRESSION
+            size_t space = arg.find_first_of(" \t");
+            std::string kind = arg.substr(0, space);
+            std::string rest = space == std::string::npos ? "" : trim(arg.substr(space));
+            std::string address = rest;
+            int bytes = 1;
+            bool code = kind == "code";
+            if (!code) {
+                size_t cut = rest.find_last_of(" \t");
+                bytes = cut == std::string::npos ? 0 : lineOf("", rest.substr(cut + 1), markers);
+                address = cut == std::string::npos ? "" : trim(rest.substr(0, cut));
+            }
+            if ((kind != "write" && kind != "access" && !code) || address.empty() || bytes <= 0 ||
+                bytes > 4096)
+                return fail(n, "watch needs write|access ADDRESS LENGTH (1-4096) or code ADDRESS");
+            WatchKind k = code ? WatchKind::Code
+                          : kind == "write" ? WatchKind::Write
+                                            : WatchKind::Access;
+            ok = backend.watch(k, address, uint32_t(bytes), out);
+        } else if (cmd == "unwatch") {
+            int number = lineOf("", arg, markers);
+            if (number <= 0) return fail(n, "unwatch needs a watch number");
+            ok = backend.unwatch(number, out);
+        } else if (cmd == "events" && arg.empty()) {
+            std::vector<LoggedEvent> records;
+            ok = backend.events(records, out) && listEvents(records, out);
+        } else if (cmd == "clear" && arg == "events") {
+            ok = backend.clearEvents(out);
+        } else if (cmd == "disasm") {
+            size_t cut = arg.find_last_of(" \t");
+            std::string count = cut == std::string::npos ? "" : arg.substr(cut + 1);
+            int lines = lineOf("", count, markers);
+            if (lines <= 0 || lines > 256) return fail(n, "disasm needs ADDRESS COUNT (1-256)");
+            ok = backend.disasm(trim(arg.substr(0, cut)), uint32_t(lines), out);
         } else if (cmd == "checker" && arg.empty()) {
             ok = backend.memoryChecker(out);
         } else if (cmd == "reasons" && arg.empty()) {

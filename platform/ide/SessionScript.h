@@ -9,6 +9,16 @@
 
 namespace ide {
 
+enum class StepKind { StatementInto, StatementOver, InstructionInto, InstructionOver };
+// The kernel's watch kinds: any access, writes only, execution of the address.
+enum class WatchKind { Access = 0, Write = 1, Code = 2 };
+
+// One record of the event log: its number and its text ("process started PATH", ...).
+struct LoggedEvent {
+    int32_t number = 0;
+    std::string text;
+};
+
 // What the commands do to the debugged program. Each answers the text the command shows, or
 // false with the reason in out.
 class SessionBackend {
@@ -31,6 +41,23 @@ class SessionBackend {
     // The frames from the innermost (at most max, 0 all), one header each, separated by " | ".
     virtual bool callStack(uint32_t max, std::string& out) = 0;
     virtual bool terminate(std::string& out) = 0;
+    // Runs to the first statement that has source; answers as run.
+    virtual bool runToSource(std::string& out) = 0;
+    // One step of the stopped thread; answers as run.
+    virtual bool step(StepKind how, std::string& out) = 0;
+    // Runs until the current function has returned to its caller; answers as run.
+    virtual bool stepOut(std::string& out) = 0;
+    // Watches memory at the address an expression gives: "watch N set", "watch N pending" or
+    // "invalid"; N numbers the session's watches from 1.
+    virtual bool watch(WatchKind kind, const std::string& address, uint32_t length,
+                       std::string& out) = 0;
+    virtual bool unwatch(int number, std::string& out) = 0;
+    // Takes every record out of the process's event log, oldest first.
+    virtual bool events(std::vector<LoggedEvent>& records, std::string& out) = 0;
+    virtual bool clearEvents(std::string& out) = 0;
+    // count instructions from the address an expression gives, one "0x%08x TEXT" each,
+    // separated by " | ".
+    virtual bool disasm(const std::string& address, uint32_t count, std::string& out) = 0;
     // Arms the memory checker (RK32.DLL) of the process: "set", or "pending" without it.
     virtual bool memoryChecker(std::string& out) = 0;
     // The stopped thread's stop reasons, by name, separated by blanks ("RK_EVENT", "AT_BP").
@@ -56,11 +83,13 @@ struct SessionResult {
     std::vector<std::string> transcript;  // each command with what it showed
 };
 
-// Runs the script. Commands: start PROGRAM, break FILE:LINE (LINE a number or @marker), run,
-// reg NAME, mem ADDRESS-EXPRESSION COUNT, eval EXPR, modify ASSIGNMENT, inspect EXPR, stack [N],
-// terminate, checker, reasons; expect TEXT compares the last command's text; # starts a comment. {FILE:marker}
-// anywhere in an argument becomes the marker's line. The first
-// failing command or expectation ends the run.
+// Whether text matches pattern, where * stands for any run of characters (none included).
+bool wildcardMatch(const std::string& pattern, const std::string& text);
+
+// Runs the script (the commands are listed in README.md); expect TEXT compares the last
+// command's text, match PATTERN the same with * standing for any run of characters; # starts a
+// comment. {FILE:marker} anywhere in an argument becomes the marker's line. The first failing
+// command or expectation ends the run.
 SessionResult runSession(const std::string& script, SessionBackend& backend,
                          const MarkerTable& markers);
 

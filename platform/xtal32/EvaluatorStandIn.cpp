@@ -262,8 +262,11 @@ class Evaluator final : public DbEval32 {
         copy(f.ok ? xtal::frameHeader(f).c_str() : "", buf, int32_t(c));
     }
     // a: the frame; its source position (file, line, table), the call's line for outer frames.
-    DbkSrcPos getCallPos(EvalWord a, EvalWord, EvalWord, EvalWord) override {
+    // b, when not 0, addresses a word that receives the frame's code address (for an outer
+    // frame the return address).
+    DbkSrcPos getCallPos(EvalWord a, EvalWord b, EvalWord, EvalWord) override {
         xtal::FrameDesc f = xtal::describeFrame(host_, modules(), a);
+        if (b) *reinterpret_cast<uint32_t*>(uintptr_t(b)) = f.ok ? f.eip : 0;
         if (!f.ok || f.line == 0) return {0, 0, 0};
         return {int32_t(f.fileIndex), int32_t(f.line), tableIndex(f.table)};
     }

@@ -41,6 +41,36 @@ class FakeBackend : public ide::SessionBackend {
         return say("stack " + std::to_string(max), out, "add (lines.c:14) | main (lines.c:30)");
     }
     bool terminate(std::string& out) override { return say("terminate", out, "ended"); }
+    bool runToSource(std::string& out) override {
+        return say("run to source", out, "stopped at lines.c:30");
+    }
+    bool step(ide::StepKind how, std::string& out) override {
+        static const char* const names[] = {"statement into", "statement over",
+                                            "instruction into", "instruction over"};
+        return say(std::string("step ") + names[int(how)], out, "stopped at lines.c:2");
+    }
+    bool stepOut(std::string& out) override { return say("step out", out, "stopped at lines.c:31"); }
+    bool watch(ide::WatchKind kind, const std::string& a, uint32_t n, std::string& out) override {
+        static const char* const names[] = {"access", "write", "code"};
+        ++watches;
+        return say(std::string("watch ") + names[int(kind)] + " [" + a + "] " + std::to_string(n),
+                   out, "watch " + std::to_string(watches) + " set");
+    }
+    bool unwatch(int number, std::string& out) override {
+        return say("unwatch " + std::to_string(number), out, "removed");
+    }
+    bool events(std::vector<ide::LoggedEvent>& records, std::string& out) override {
+        calls.push_back("events");
+        records = log;
+        log.clear();
+        out.clear();
+        return true;
+    }
+    bool clearEvents(std::string& out) override { return say("clear events", out, "cleared"); }
+    bool disasm(const std::string& a, uint32_t n, std::string& out) override {
+        return say("disasm [" + a + "] " + std::to_string(n), out,
+                   "0x00401000 push ebp | 0x00401001 mov ebp,esp");
+    }
     bool memoryChecker(std::string& out) override { return say("checker", out, "set"); }
     bool stopReasons(std::string& out) override { return say("reasons", out, "RK_EVENT"); }
 
@@ -50,6 +80,8 @@ class FakeBackend : public ide::SessionBackend {
         return true;
     }
     std::vector<std::string> calls;
+    std::vector<ide::LoggedEvent> log;
+    int watches = 0;
 };
 
 class SessionScript : public ::testing::Test {
@@ -129,6 +161,24 @@ TEST_F(SessionScript, FailuresNameTheirLine) {
         {"run extra\n", 1, "line 1: unknown command: run extra"},
         {"stack all\n", 1, "line 1: stack takes a frame count"},
         {"run\nexpect stopped at {lines.c:nosuch}\n", 2, "line 2: no marker nosuch in lines.c"},
+        {"run\nmatch stopped at *:15\n", 2,
+         "line 2: expected \"stopped at *:15\", got \"stopped at lines.c:14\""},
+        {"match *\n", 1, "line 1: match without a command before it"},
+        {"step\n", 1, "line 1: unknown command: step"},
+        {"stepi out\n", 1, "line 1: unknown command: stepi out"},
+        {"run to source\n", 1, "line 1: unknown command: run to source"},
+        {"watch write &b\n", 1,
+         "line 1: watch needs write|access ADDRESS LENGTH (1-4096) or code ADDRESS"},
+        {"watch write &b 4097\n", 1,
+         "line 1: watch needs write|access ADDRESS LENGTH (1-4096) or code ADDRESS"},
+        {"watch read &b 4\n", 1,
+         "line 1: watch needs write|access ADDRESS LENGTH (1-4096) or code ADDRESS"},
+        {"watch code\n", 1,
+         "line 1: watch needs write|access ADDRESS LENGTH (1-4096) or code ADDRESS"},
+        {"unwatch first\n", 1, "line 1: unwatch needs a watch number"},
+        {"events all\n", 1, "line 1: unknown command: events all"},
+        {"disasm main\n", 1, "line 1: disasm needs ADDRESS COUNT (1-256)"},
+        {"disasm main 257\n", 1, "line 1: disasm needs ADDRESS COUNT (1-256)"},
     };
     for (auto c : cases) {
         FakeBackend b;
@@ -137,6 +187,94 @@ TEST_F(SessionScript, FailuresNameTheirLine) {
         EXPECT_EQ(r.failedLine, c.line) << c.script;
         EXPECT_EQ(r.message, c.message) << c.script;
     }
+}
+
+TEST_F(SessionScript, RunControlWatchesEventsAndDisassemblyReachTheBackend) {
+    backend.log = {{7, "process started C:\\lines.exe"}, {8, "module loaded lines.exe"}};
+    const char* script =
+        "run source\n"
+        "expect stopped at lines.c:30\n"
+        "step into\n"
+        "step over\n"
+        "stepi into\n"
+        "stepi over\n"
+        "step out\n"
+        "expect stopped at lines.c:31\n"
+        "watch write &counter 4\n"
+        "expect watch 1 set\n"
+        "watch access counter + {lines.c:two} 8\n"
+        "expect watch 2 set\n"
+        "watch code  add \n"
+        "unwatch 2\n"
+        "expect removed\n"
+        "events\n"
+        "expect #7 process started C:\\lines.exe | #8 module loaded lines.exe\n"
+        "match #7 process started *lines.exe | #8 *\n"
+        "events\n"
+        "expect no events\n"
+        "clear events\n"
+        "disasm main {lines.c:add_body}\n"
+        "match 0x00401000 push ebp | *\n";
+    ide::SessionResult r = ide::runSession(script, backend, markers);
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(backend.calls,
+              (std::vector<std::string>{
+                  "run to source", "step statement into", "step statement over",
+                  "step instruction into", "step instruction over", "step out",
+                  "watch write [&counter] 4", "watch access [counter + 4] 8", "watch code [add] 1",
+                  "unwatch 2", "events", "events", "clear events", "disasm [main] 2"}));
+}
+
+// The log's numbers run on by one within a listing; a gap fails the command with both numbers.
+TEST_F(SessionScript, EventNumbersFollowEachOther) {
+    const struct {
+        std::vector<ide::LoggedEvent> log;
+        bool ok;
+        const char* text;
+    } cases[] = {
+        {{}, true, "no events"},
+        {{{1, "process started a.exe"}}, true, "#1 process started a.exe"},
+        {{{3, "debug string hi"}, {4, "module unloaded b.dll"}, {5, "process ended a.exe"}},
+         true, "#3 debug string hi | #4 module unloaded b.dll | #5 process ended a.exe"},
+        {{{1, "a"}, {3, "b"}}, false, "events failed: event numbers not consecutive: 3 after 1"},
+        {{{2, "a"}, {2, "b"}}, false, "events failed: event numbers not consecutive: 2 after 2"},
+    };
+    for (const auto& c : cases) {
+        FakeBackend b;
+        b.log = c.log;
+        ide::SessionResult r = ide::runSession("events\n", b, markers);
+        EXPECT_EQ(r.ok, c.ok) << c.text;
+        if (c.ok) {
+            ASSERT_EQ(r.transcript.size(), 1u);
+            EXPECT_EQ(r.transcript[0], std::string("events => ") + c.text);
+        } else {
+            EXPECT_EQ(r.message, std::string("line 1: ") + c.text);
+        }
+    }
+}
+
+TEST(WildcardMatch, StarsStandForAnyRun) {
+    const struct {
+        const char* pattern;
+        const char* text;
+        bool match;
+    } cases[] = {
+        {"", "", true},
+        {"*", "", true},
+        {"*", "anything | at all", true},
+        {"abc", "abc", true},
+        {"abc", "abcd", false},
+        {"a*c", "abbbc", true},
+        {"a*c", "abbbcd", false},
+        {"a*c*", "abbbcd", true},
+        {"#1 * | #2 *dll", "#1 started x.exe | #2 loaded b.dll", true},
+        {"#1 * | #2 *dll", "#1 started x.exe | #2 loaded b.dll | #3 x", false},
+        {"*a*a*a", "aaa", true},
+        {"*a*a*a", "aa", false},
+        {"**x", "yx", true},
+    };
+    for (auto c : cases)
+        EXPECT_EQ(ide::wildcardMatch(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
 }
 
 TEST_F(SessionScript, MarkersOfASourceFile) {
