@@ -13,7 +13,8 @@ add_library(dbk_w32portable STATIC
   ${DBK_W32SRC}/CodePages.cpp
   ${DBK_W32SRC}/DataPages.cpp
   ${DBK_W32SRC}/RKChecker.cpp
-  ${DBK_W32SRC}/EvalHost.cpp)
+  ${DBK_W32SRC}/EvalHost.cpp
+  ${DBK_W32SRC}/TerminateRules.cpp)
 target_include_directories(dbk_w32portable PUBLIC ${DBK_W32SRC} ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(dbk_w32portable PUBLIC dbk_support)
 
@@ -22,6 +23,7 @@ toolset_add_gtest(dbk_w32portable_tests
           ${DBK_W32TESTS}/ModuleFileTest.cpp ${DBK_W32TESTS}/ExceptionTextTest.cpp
           ${DBK_W32TESTS}/CallStubTest.cpp ${DBK_W32TESTS}/EvalHostTest.cpp
           ${DBK_W32TESTS}/DataPagesTest.cpp ${DBK_W32TESTS}/RKCheckerTest.cpp
+          ${DBK_W32TESTS}/TerminateRulesTest.cpp
   LIBS dbk_w32portable)
 
 if(NOT TOOLSET_WIN32)
@@ -96,6 +98,7 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/W32Exception.cpp
     ${DBK_W32SRC}/W32Proc.cpp
     ${DBK_W32SRC}/W32ProcEvents.cpp
+    ${DBK_W32SRC}/W32ProcTerminate.cpp
     ${DBK_W32SRC}/W32ProcFactory.cpp
     ${DBK_W32SRC}/W32TContext.cpp
     ${DBK_W32SRC}/W32Thread.cpp

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "AddrBreakHndlr.h"
+#include "DataBkPtHndlr.h"
 #include "DbgEvThread.h"
 #include "DbkClntOps.h"
 #include "DbkLock.h"
@@ -87,6 +88,7 @@ W32Proc::~W32Proc() {
     }
     symTabCount = 0;
     if (java) delete java->symTab;
+    for (SymTabJava* t : retiredJavaTabs) delete t;
     delete java;
     if (deferredFile) CloseHandle(deferredFile);
     std::free(baseName);
@@ -362,7 +364,7 @@ void W32Proc::continueEvent(int32_t mode) {
     ContinueDebugEvent(procInfo.dwProcessId, tid,
                        mode == CONTINUE ? DBG_CONTINUE : DBG_EXCEPTION_NOT_HANDLED);
     popEventThread();
-    if (!dbk->isNT && terminateRequested && allThreadsAccounted)
+    if (accounting.terminateAfterContinue(dbk->isNT))
         TerminateProcess(createInfo.hProcess, 99);
 }
 
@@ -417,6 +419,8 @@ void W32Proc::finishEvent(int32_t mode) {
 
 int32_t W32Proc::prepareEvent(EventRecord& e) {
     if (e.kind != EV_WIN32) return 1;
+    accounting.beforeEvent(dbk->isNT, threadCount,
+                           [this] { return toolHelpThreadCount(procInfo.dwProcessId); });
     pruneAddrHndlrs(this, false);
     const DEBUG_EVENT& de = e.win32;
     e.thread = findThreadByOsId(de.dwThreadId);
@@ -456,6 +460,7 @@ void W32Proc::cleanUp() {
             runHndlr->dropAll();
             continue;
         }
+        if (dataHndlr && h == static_cast<EvHndlr*>(dataHndlr)) dataHndlr = nullptr;
         delHndlr(handlers, h, false);
     }
     pruneAddrHndlrs(this, true);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "AddrBreakHndlr.h"
 #include "DataPages.h"
@@ -11,6 +12,7 @@
 #include "GlobalLogBlocks.h"
 #include "IProc.h"
 #include "LogEvMgr.h"
+#include "TerminateRules.h"
 
 namespace dbk {
 
@@ -20,6 +22,7 @@ class IBkPt;
 class SymTab32;
 class DataBkPtHndlr;
 class JavaProc;
+class SymTabJava;
 
 class W32Proc : public IProc, private DebuggeeMemory {
   public:
@@ -120,6 +123,13 @@ class W32Proc : public IProc, private DebuggeeMemory {
     // The first Win32 symbol table of the module at base, or none.
     SymTab32* symTabAt(uint32_t base);
 
+    // Terminate and restart (W32ProcTerminate.cpp). Sends a stopped thread into ExitThread
+    // (the Windows 95 terminate); false when the debuggee's ExitThread is unknown.
+    bool sendToExitThread(W32Thread* t);
+    // Starts the program again under this process's number after its end; answers the
+    // system error of a refused start, else 0.
+    uint32_t restartProgram();
+
     // Breakpoints.
     void plantAll();
     void removeAll();
@@ -153,8 +163,7 @@ class W32Proc : public IProc, private DebuggeeMemory {
     STARTUPINFOA startupInfo = {};
     PROCESS_INFORMATION procInfo = {};
     CREATE_PROCESS_DEBUG_INFO createInfo = {};
-    int32_t terminateRequested = 0;
-    int32_t allThreadsAccounted = 0;
+    ThreadAccounting accounting;  // the Windows 95 terminate's flags
     Eval32 eval;
     uint32_t loaderBpAddress = 0;
     int32_t seqNo = 0;
@@ -168,12 +177,18 @@ class W32Proc : public IProc, private DebuggeeMemory {
     GlobalLogBlocks logBlocks;
     LogEvMgr eventLog{logBlocks};
     JavaProc* java = nullptr;  // a Java target's record, or none
+    // Java symbol tables of earlier runs (a restart): kept while the process lives, as the
+    // current run's is.
+    std::vector<SymTabJava*> retiredJavaTabs;
 
   private:
     size_t readRaw(uint32_t address, void* buf, size_t n) override;
     void hideBreakpoints(uint32_t address, int32_t len, uint8_t* buf);
     DbkResult handOverAndWait(uint32_t pidToAttach);
 };
+
+// The threads a ToolHelp snapshot finds owned by the process; -1 without ToolHelp.
+int32_t toolHelpThreadCount(uint32_t pid);
 
 // The image-start callback (an address callback).
 int32_t imageStartHandler(uint32_t address, AddrBreakHndlr::CallBack* callback, W32Proc* proc,

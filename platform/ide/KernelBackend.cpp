@@ -18,7 +18,23 @@ namespace ide {
 
 namespace {
 constexpr DWORD kStopWait = 20000;
-IdeClient gClient;
+// The callbacks that tell a process's end, in the order they came.
+std::vector<std::string> gEndOrder;
+
+class SessionClient : public IdeClient {
+  public:
+    void commandDone(const ErrInfo* result) override {
+        gEndOrder.push_back("command-done");
+        IdeClient::commandDone(result);
+    }
+};
+SessionClient gClient;
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string s;
+    for (const std::string& w : words) s += (s.empty() ? "" : ", ") + w;
+    return s;
+}
 
 // A flat address as the IDE hands it to the kernel.
 AddrValue flat(uint32_t offset) {
@@ -78,6 +94,14 @@ class KernelBackend::Checker : public DbkBkPtClntOps {
 class KernelBackend::Sink : public IdeProcSink {
   public:
     int32_t javaEntered(uint32_t, void*) override { return 1; }
+    void threadExited(int32_t n) override {
+        gEndOrder.push_back("thread-exited");
+        IdeProcSink::threadExited(n);
+    }
+    void procExited() override {
+        gEndOrder.push_back("process-exited");
+        IdeProcSink::procExited();
+    }
 };
 
 KernelBackend::KernelBackend(Dbk* d, std::string dir)
@@ -478,12 +502,60 @@ bool KernelBackend::callStack(uint32_t max, std::string& out) {
 bool KernelBackend::terminate(std::string& out) {
     DbkProc* p = proc();
     if (!p) return out = "ended", true;
+    gEndOrder.clear();
     DbkResult r(p->terminate());
     if (r.isErr()) return out = "terminate refused: error " + std::to_string(r.errCode()), false;
     DWORD end = GetTickCount() + kStopWait;
     while (!processGone() && int32_t(end - GetTickCount()) > 0) dbk_->waitEvents(100);
-    out = processGone() ? "ended" : "still running";
-    return processGone();
+    if (!processGone()) return out = "still running", false;
+    out = "ended: " + joined(gEndOrder);
+    return true;
+}
+
+uint32_t KernelBackend::imageEntry() {
+    DbkProc* p = proc();
+    void* handle = nullptr;
+    uint32_t pid = 0, base = 0, header = 0, entry = 0;
+    int32_t n = 0;
+    if (!p || !DbkResult(p->getOsHandles(&handle, &pid, &base)).isOk()) return 0;
+    // e_lfanew, then AddressOfEntryPoint 40 bytes into the NT headers.
+    if (!DbkResult(p->readMem(base + 60, 4, &header, &n)).isOk() || n != 4) return 0;
+    if (!DbkResult(p->readMem(base + header + 40, 4, &entry, &n)).isOk() || n != 4) return 0;
+    return base + entry;
+}
+
+bool KernelBackend::restart(std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    size_t had = gClient.done.size();
+    DbkResult r(p->reStart());
+    if (r.isErr()) return out = "restart refused: error " + std::to_string(r.errCode()), false;
+    // The command is done when the program has started again; its first stop follows.
+    DWORD end = GetTickCount() + kStopWait;
+    bool stopped = false;
+    while (!stopped && int32_t(end - GetTickCount()) > 0) stopped = dbk_->waitEvents(100) != 0;
+    if (gClient.done.size() == had) return out = "the restart did not finish", false;
+    if (gClient.done.back().errCode != 0)
+        return out = "restart failed: error " + std::to_string(gClient.done.back().errCode), false;
+    if (!stopped || processGone()) return out = "no stop after the restart", false;
+    DbkThread* t = stoppedThread();
+    DbkRegs* regs = t && t->getRegContext() ? t->getRegContext()->regs() : nullptr;
+    if (!regs) return out = "no registers", false;
+    uint32_t entry = imageEntry();
+    char text[128];
+    if (entry != 0 && regs->eip == entry)
+        std::snprintf(text, sizeof text, "process %d at image start", int(number_));
+    else
+        std::snprintf(text, sizeof text, "process %d stopped at 0x%08x, the image starts at 0x%08x",
+                      int(number_), unsigned(regs->eip), unsigned(entry));
+    out = text;
+    return true;
+}
+
+bool KernelBackend::version(std::string& out) {
+    // The kernel in this process takes the same word.
+    out = (GetVersion() & 0x80000000u) ? "windows 95" : "windows nt";
+    return true;
 }
 
 bool KernelBackend::memoryChecker(std::string& out) {

@@ -27,6 +27,8 @@ class KernelBackend : public SessionBackend {
     bool inspect(const std::string& expr, std::string& out) override;
     bool callStack(uint32_t max, std::string& out) override;
     bool terminate(std::string& out) override;
+    bool restart(std::string& out) override;
+    bool version(std::string& out) override;
     bool runToSource(std::string& out) override;
     bool step(StepKind how, std::string& out) override;
     bool stepOut(std::string& out) override;
@@ -50,6 +52,8 @@ class KernelBackend : public SessionBackend {
     dbk::DbkProc* proc();
     // The stopped thread, or none.
     dbk::DbkThread* stoppedThread();
+    // The program's start address: its image header's entry point in the debuggee; 0 unknown.
+    uint32_t imageEntry();
     // The value text of a finished or deferred evaluation; false when it failed.
     bool finish(uint32_t word, const char* buf, std::string& out);
     // The address an expression gives in the stopped thread; false with the reason in out.

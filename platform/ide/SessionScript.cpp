@@ -191,6 +191,10 @@ SessionResult runSession(const std::string& script, SessionBackend& backend,
             ok = backend.callStack(uint32_t(frames), out);
         } else if (cmd == "terminate" && arg.empty()) {
             ok = backend.terminate(out);
+        } else if (cmd == "restart" && arg.empty()) {
+            ok = backend.restart(out);
+        } else if (cmd == "version" && arg.empty()) {
+            ok = backend.version(out);
         } else if (cmd == "run" && arg == "source") {
             ok = backend.runToSource(out);
         } else if (stepKind(cmd, arg, how)) {

@@ -40,7 +40,12 @@ class SessionBackend {
     virtual bool inspect(const std::string& expr, std::string& out) = 0;
     // The frames from the innermost (at most max, 0 all), one header each, separated by " | ".
     virtual bool callStack(uint32_t max, std::string& out) = 0;
+    // Ends the program: "ended: " and the callbacks that told the end, in order.
     virtual bool terminate(std::string& out) = 0;
+    // Starts the program again and waits for its stop: "process N at image start".
+    virtual bool restart(std::string& out) = 0;
+    // The system version the driver runs under: "windows 95" or "windows nt".
+    virtual bool version(std::string& out) = 0;
     // Runs to the first statement that has source; answers as run.
     virtual bool runToSource(std::string& out) = 0;
     // One step of the stopped thread; answers as run.

@@ -1347,3 +1347,120 @@ TEST_F(DebugSession, MemoryCheckerWithoutItsModuleStaysPending) {
     EXPECT_TRUE(DbkResult(proc->delBkPt(b)).isOk());
     EXPECT_EQ(proc->rkBkPt, nullptr);
 }
+
+namespace {
+// The last three callbacks that ended a process, in the order the IDE heard them (threads the
+// system made in the process may end before).
+std::vector<std::string> endOrder() {
+    std::vector<std::string> order;
+    for (auto& e : gLog)
+        if (e == "threadExited" || e == "procExited" || e.rfind("done", 0) == 0) order.push_back(e);
+    if (order.size() > 3) order.erase(order.begin(), order.end() - 3);
+    return order;
+}
+}  // namespace
+
+TEST_F(DebugSession, RestartKeepsTheNumberStopsAtTheImageStartAndHitsTheBreakpointAgain) {
+    uint32_t entry = startToImage("lines");
+    ASSERT_NE(entry, 0u);
+    SrcClient body("lines.c", k_line_add_body);
+    DbkSrcBkPt* b = proc->newSrcBkPt(&body, 1);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->isSet(), 1);
+    ASSERT_FALSE(DbkResult(proc->run()).isErr());
+    ASSERT_TRUE(waitStop());
+    ASSERT_EQ(body.hits.size(), 1u);
+    uint32_t line = body.hits[0];
+    EXPECT_EQ(regs().eip, line);
+    W32Proc* before = proc;
+    uint32_t oldPid = proc->getPid();
+
+    gLog.clear();
+    sink.enteredAt = 0;
+    DbkResult r(proc->reStart());
+    ASSERT_TRUE(r.isDeferred()) << std::hex << r.word();
+    ASSERT_TRUE(waitStop());
+    // The same process object under the same number, a new debuggee, stopped at its start.
+    EXPECT_EQ(k->findProcByNumber(number), before);
+    EXPECT_NE(proc->getPid(), oldPid);
+    EXPECT_EQ(proc->active, 1);
+    EXPECT_EQ(uint32_t(reinterpret_cast<uintptr_t>(proc->createInfo.lpStartAddress)), entry);
+    EXPECT_EQ(regs().eip, entry);
+    EXPECT_EQ(sink.enteredAt, entry);
+    EXPECT_TRUE(thread()->hasStopReason(AT_BP));
+    EXPECT_EQ(endOrder(), (std::vector<std::string>{"threadExited", "procExited", "done 0"}));
+    // The breakpoint went with the old debuggee and was planted again with the new one's
+    // symbols: the file's bytes under a hidden int3.
+    EXPECT_EQ(b->isSet(), 1);
+    uint8_t raw = 0, seen = 0;
+    int32_t n = 0;
+    ASSERT_EQ(proc->readRawMem(line, 1, &raw), 1);
+    EXPECT_EQ(raw, 0xCC);
+    ASSERT_TRUE(DbkResult(proc->readMem(line, 1, &seen, &n)).isOk());
+    EXPECT_EQ(seen, fileBytes(path, line, 1)[0]);
+    ASSERT_FALSE(DbkResult(proc->run()).isErr());
+    ASSERT_TRUE(waitStop());
+    EXPECT_EQ(regs().eip, line);
+    EXPECT_EQ(body.hits, (std::vector<uint32_t>{line, line}));
+    EXPECT_EQ(proc->findSourceLine(regs().eip, nullptr, nullptr).line, k_line_add_body);
+}
+
+TEST_F(DebugSession, RestartOfAnAttachedProcessAndASecondTerminateAreRefused) {
+    ASSERT_NE(startToImage("loop"), 0u);
+    ASSERT_TRUE(DbkResult(proc->run()).isOk());
+    DbkResult first(proc->terminate());
+    ASSERT_TRUE(first.isDeferred()) << std::hex << first.word();
+    EXPECT_EQ(DbkResult(proc->terminate()).errCode(), ERR_STATE);
+    EXPECT_EQ(DbkResult(proc->reStart()).errCode(), ERR_STATE);
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);
+    proc = nullptr;
+    // Without a program path there is nothing to start again.
+    ASSERT_NE(startToImage("loop"), 0u);
+    char* programPath = proc->path;
+    proc->path = nullptr;
+    EXPECT_EQ(DbkResult(proc->reStart()).errCode(), ERR_ATTACHED);
+    proc->path = programPath;
+}
+
+TEST_F(DebugSession, AThreadSentIntoExitThreadEndsTheProgram) {
+    ASSERT_NE(startToImage("loop"), 0u);
+    uint32_t cached = 0;
+    uint32_t exitThread = proc->findExport("KERNEL32.DLL", "ExitThread", cached);
+    // Wine's kernel32 sits at the same base in every process.
+    EXPECT_EQ(exitThread, uint32_t(reinterpret_cast<uintptr_t>(reinterpret_cast<void*>(
+                              GetProcAddress(GetModuleHandleA("kernel32.dll"), "ExitThread")))));
+    ASSERT_TRUE(proc->sendToExitThread(thread()));
+    // Through the call stub at the scratch page: ExitThread over one word, 99.
+    DbkRegs r = regs();
+    EXPECT_EQ(r.eip, proc->scratch.page);
+    EXPECT_EQ(r.ebx, exitThread);
+    EXPECT_EQ(r.esi, 1u);
+    EXPECT_EQ(word(r.edi), 99u);
+    // The busy loop never ends by itself: the program ends because its one thread left.
+    gLog.clear();
+    ASSERT_TRUE(DbkResult(proc->run()).isOk());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);
+    proc = nullptr;
+    EXPECT_NE(std::find(gLog.begin(), gLog.end(), "procExited"), gLog.end());
+}
+
+TEST_F(DebugSession, TheWindows95TerminateEndsWithThreadProcessAndCommandInOrder) {
+    // The Windows 95 path under an NT kernel flag: stopped threads leave through ExitThread.
+    ASSERT_NE(startToImage("loop"), 0u);
+    k->isNT = 0;
+    gLog.clear();
+    terminate();
+    EXPECT_EQ(endOrder(), (std::vector<std::string>{"threadExited", "procExited", "done 0"}));
+    // With the thread running, the process is terminated at once as on NT.
+    k->isNT = 1;
+    ASSERT_NE(startToImage("loop"), 0u);
+    ASSERT_TRUE(DbkResult(proc->run()).isOk());
+    k->isNT = 0;
+    gLog.clear();
+    terminate();
+    EXPECT_EQ(endOrder(), (std::vector<std::string>{"threadExited", "procExited", "done 0"}));
+}

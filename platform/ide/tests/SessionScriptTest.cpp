@@ -41,6 +41,10 @@ class FakeBackend : public ide::SessionBackend {
         return say("stack " + std::to_string(max), out, "add (lines.c:14) | main (lines.c:30)");
     }
     bool terminate(std::string& out) override { return say("terminate", out, "ended"); }
+    bool restart(std::string& out) override {
+        return say("restart", out, "process 1 at image start");
+    }
+    bool version(std::string& out) override { return say("version", out, "windows 95"); }
     bool runToSource(std::string& out) override {
         return say("run to source", out, "stopped at lines.c:30");
     }
@@ -126,6 +130,10 @@ TEST_F(SessionScript, CommandsReachTheBackendWithTheirArguments) {
         "expect 2 members: x = 1, y = 2\n"
         "stack 2\n"
         "expect add (lines.c:14) | main (lines.c:30)\n"
+        "restart\n"
+        "expect process 1 at image start\n"
+        "version\n"
+        "expect windows 95\n"
         "checker\n"
         "expect set\n"
         "reasons\n"
@@ -137,8 +145,9 @@ TEST_F(SessionScript, CommandsReachTheBackendWithTheirArguments) {
               (std::vector<std::string>{"start lines.exe", "break LINES.C:2", "break lines.c:99",
                                         "run", "reg eip", "mem &b 4", "eval add(2, 3)",
                                         "modify b = 40", "inspect origin", "stack 2",
-                                        "checker", "reasons", "terminate"}));
-    EXPECT_EQ(r.transcript.size(), 13u);
+                                        "restart", "version", "checker", "reasons",
+                                        "terminate"}));
+    EXPECT_EQ(r.transcript.size(), 15u);
     EXPECT_EQ(r.transcript[6], "eval add(2, 3) => 5");
 }
 
@@ -160,6 +169,7 @@ TEST_F(SessionScript, FailuresNameTheirLine) {
         {"eval 1\neval nosuch\nexpect 5\n", 2, "line 2: eval failed: unknown symbol nosuch"},
         {"run extra\n", 1, "line 1: unknown command: run extra"},
         {"stack all\n", 1, "line 1: stack takes a frame count"},
+        {"restart lines.exe\n", 1, "line 1: unknown command: restart lines.exe"},
         {"run\nexpect stopped at {lines.c:nosuch}\n", 2, "line 2: no marker nosuch in lines.c"},
         {"run\nmatch stopped at *:15\n", 2,
          "line 2: expected \"stopped at *:15\", got \"stopped at lines.c:14\""},
