@@ -127,10 +127,12 @@ SymTab32* Eval32::loadModule(HANDLE file, uint32_t base, const char* path) {
     // Breakpoints waiting for their code may find it in a table with symbols; the exception-event
     // breakpoint arms any module's run-time record.
     if (t->hasSyms || proc->xevBkPt) proc->plantAll();
+    proc->checkerModuleLoaded(t);
     return t;
 }
 
 void Eval32::unloadModule(SymTab32* t) {
+    proc->checkerModuleUnloaded(t);
     proc->removeSymTab(t);
 }
 

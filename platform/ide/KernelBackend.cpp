@@ -7,6 +7,7 @@
 
 #include "DbkBkPt.h"
 #include "DbkInspect.h"
+#include "DbkNames.h"
 #include "DbkProc.h"
 #include "DbkThread.h"
 #include "LogEvMgr.h"
@@ -87,6 +88,14 @@ class KernelBackend::Watch : public DbkAddrBkPtClntOps {
     void changed(int32_t, int32_t) override {}
     uint32_t above;
     DbkAddrBkPt* kernel = nullptr;
+};
+
+// The memory checker's breakpoint as the IDE holds it: every error it reports stops.
+class KernelBackend::Checker : public DbkBkPtClntOps {
+  public:
+    int32_t hit(uint32_t, DbkThread*) override { return 1; }
+    void changed(int32_t, int32_t) override {}
+    DbkRKEvBkPt* kernel = nullptr;
 };
 
 // The process sink: stop at the program's start.
@@ -646,28 +655,6 @@ bool KernelBackend::exceptionEvents(std::string& out) {
     return true;
 }
 
-bool KernelBackend::stopReason(std::string& out) {
-    DbkThread* t = stoppedThread();
-    if (!t) return out = "no thread", false;
-    static const struct {
-        uint32_t bit;
-        const char* name;
-    } names[] = {{0x1, "TINIT"},          {0x2, "STEP_DONE"},     {0x4, "AT_BP"},
-                 {0x8, "FAULT"},          {0x10, "NOT_STOPPED"},  {0x20, "RES_FAULT"},
-                 {0x40, "UNKNOWN"},       {0x80, "RK_EVENT"},     {0x100, "1STCHANCE"},
-                 {0x200, "XEV"},          {0x400, "DLL_LOAD"},    {0x800, "DLL_UNLOAD"},
-                 {0x1000, "FCALL_RETURN"}, {0x2000, "DbkTStop_INTERP_EVENT"}};
-    uint32_t reasons = t->getStopReasons();
-    out.clear();
-    for (const auto& n : names) {
-        if (!(reasons & n.bit)) continue;
-        if (!out.empty()) out += ' ';
-        out += n.name;
-    }
-    if (out.empty()) out = "none";
-    return true;
-}
-
 bool KernelBackend::exceptionReport(const std::string& expr, std::string& out) {
     DbkThread* t = stoppedThread();
     if (!t) return out = "no thread", false;
@@ -703,6 +690,26 @@ bool KernelBackend::exceptionReport(const std::string& expr, std::string& out) {
     }
     out.append(", value = ").append(expr);
     return true;
+}
+
+bool KernelBackend::memoryChecker(std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    if (!checker_) checker_ = std::make_unique<Checker>();
+    checker_->kernel = p->newRKBkPt(checker_.get());
+    if (!checker_->kernel) return out = "refused", false;
+    out = checker_->kernel->isSet() ? "set" : "pending";
+    return true;
+}
+
+bool KernelBackend::stopReasons(std::string& out) {
+    DbkThread* t = stoppedThread();
+    if (!t) return out = "no thread", false;
+    // Names as the kernel's trace gives them, each with one trailing blank but the last.
+    std::string text = stopReasonText(t->getStopReasons());
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    out = text;
+    return !text.empty();
 }
 
 }  // namespace ide

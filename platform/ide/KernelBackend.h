@@ -30,7 +30,6 @@ class KernelBackend : public SessionBackend {
     bool exceptionRanges(const std::vector<std::pair<uint32_t, uint32_t>>& ranges,
                          std::string& out) override;
     bool exceptionEvents(std::string& out) override;
-    bool stopReason(std::string& out) override;
     bool exceptionReport(const std::string& expr, std::string& out) override;
     bool restart(std::string& out) override;
     bool version(std::string& out) override;
@@ -45,6 +44,8 @@ class KernelBackend : public SessionBackend {
     bool disasm(const std::string& address, uint32_t count, std::string& out) override;
     bool kernelOption(uint32_t option, uint32_t value, std::string& out) override;
     bool adopted(std::string& out) override;
+    bool memoryChecker(std::string& out) override;
+    bool stopReasons(std::string& out) override;
 
     class Breakpoint;
     class Sink;
@@ -77,6 +78,8 @@ class KernelBackend : public SessionBackend {
     std::unique_ptr<ExceptionEvents> xev_;
     dbk::DbkXEvBkPt* xevView_ = nullptr;
     std::vector<std::unique_ptr<Watch>> watches_;  // by number - 1; removed ones stay empty
+    class Checker;
+    std::unique_ptr<Checker> checker_;
     int32_t number_ = 0;
     size_t adoptedBefore_ = 0;  // the client's count of adopted processes at the session's start
     bool started_ = false;

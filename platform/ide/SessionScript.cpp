@@ -228,8 +228,6 @@ SessionResult runSession(const std::string& script, SessionBackend& backend,
             ok = backend.exceptionRanges(ranges, out);
         } else if (cmd == "xevbreak" && arg.empty()) {
             ok = backend.exceptionEvents(out);
-        } else if (cmd == "reason" && arg.empty()) {
-            ok = backend.stopReason(out);
         } else if (cmd == "xev") {
             ok = backend.exceptionReport(arg, out);
         } else if (cmd == "restart" && arg.empty()) {
@@ -290,6 +288,10 @@ SessionResult runSession(const std::string& script, SessionBackend& backend,
             ok = backend.kernelOption(uint32_t(which), uint32_t(v), out);
         } else if (cmd == "adopted" && arg.empty()) {
             ok = backend.adopted(out);
+        } else if (cmd == "checker" && arg.empty()) {
+            ok = backend.memoryChecker(out);
+        } else if (cmd == "reasons" && arg.empty()) {
+            ok = backend.stopReasons(out);
         } else {
             return fail(n, "unknown command: " + text);
         }

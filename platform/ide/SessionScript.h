@@ -49,8 +49,6 @@ class SessionBackend {
                                  std::string& out) = 0;
     // The exception-event breakpoint: "set" or "pending".
     virtual bool exceptionEvents(std::string& out) = 0;
-    // The stopped thread's stop-reason names, separated by blanks ("XEV", "1STCHANCE", ...).
-    virtual bool stopReason(std::string& out) = 0;
     // The exception-event report of the stopped thread: "CODE" and, where the report has one,
     // " TEXT"; with an expression, ", value = EXPR" when the report's value is the expression's.
     virtual bool exceptionReport(const std::string& expr, std::string& out) = 0;
@@ -79,6 +77,10 @@ class SessionBackend {
     virtual bool kernelOption(uint32_t option, uint32_t value, std::string& out) = 0;
     // "adopted N": how many child processes the kernel handed to the session so far.
     virtual bool adopted(std::string& out) = 0;
+    // Arms the memory checker (RK32.DLL) of the process: "set", or "pending" without it.
+    virtual bool memoryChecker(std::string& out) = 0;
+    // The stopped thread's stop reasons, by name, separated by blanks ("RK_EVENT", "AT_BP").
+    virtual bool stopReasons(std::string& out) = 0;
 };
 
 // Line numbers of "LINE:name" markers in source files: name -> line, per base file name.

@@ -53,7 +53,6 @@ class FakeBackend : public ide::SessionBackend {
         return say(call, out, std::to_string(r.size()) + " ranges");
     }
     bool exceptionEvents(std::string& out) override { return say("xevbreak", out, "set"); }
-    bool stopReason(std::string& out) override { return say("reason", out, "XEV"); }
     bool exceptionReport(const std::string& e, std::string& out) override {
         return say("xev " + e, out, "3 demo::Oops");
     }
@@ -91,6 +90,8 @@ class FakeBackend : public ide::SessionBackend {
         return say("disasm [" + a + "] " + std::to_string(n), out,
                    "0x00401000 push ebp | 0x00401001 mov ebp,esp");
     }
+    bool memoryChecker(std::string& out) override { return say("checker", out, "set"); }
+    bool stopReasons(std::string& out) override { return say("reasons", out, "RK_EVENT"); }
 
     bool say(const std::string& call, std::string& out, const std::string& text = "ok") {
         calls.push_back(call);
@@ -154,6 +155,10 @@ TEST_F(SessionScript, CommandsReachTheBackendWithTheirArguments) {
         "expect process 1 at image start\n"
         "version\n"
         "expect windows 95\n"
+        "checker\n"
+        "expect set\n"
+        "reasons\n"
+        "expect RK_EVENT\n"
         "terminate\n";
     ide::SessionResult r = ide::runSession(script, backend, markers);
     EXPECT_TRUE(r.ok) << r.message;
@@ -161,8 +166,9 @@ TEST_F(SessionScript, CommandsReachTheBackendWithTheirArguments) {
               (std::vector<std::string>{"start lines.exe", "break LINES.C:2", "break lines.c:99",
                                         "run", "reg eip", "mem &b 4", "eval add(2, 3)",
                                         "modify b = 40", "inspect origin", "stack 2",
-                                        "restart", "version", "terminate"}));
-    EXPECT_EQ(r.transcript.size(), 13u);
+                                        "restart", "version", "checker", "reasons",
+                                        "terminate"}));
+    EXPECT_EQ(r.transcript.size(), 15u);
     EXPECT_EQ(r.transcript[6], "eval add(2, 3) => 5");
 }
 
@@ -228,8 +234,6 @@ TEST_F(SessionScript, ExceptionCommandsAndTheirRanges) {
         "exceptions 0-0xFFFFFFFF\n"
         "xevbreak\n"
         "expect set\n"
-        "reason\n"
-        "expect XEV\n"
         "xev\n"
         "xev thrown_at\n"
         "expect 3 demo::Oops\n";
@@ -239,7 +243,7 @@ TEST_F(SessionScript, ExceptionCommandsAndTheirRanges) {
               (std::vector<std::string>{"exceptions c0000094-c0000094 e0000001-e0000001 "
                                         "c0000005-c0000005",
                                         "exceptions", "exceptions 0-ffffffff", "xevbreak",
-                                        "reason", "xev ", "xev thrown_at"}));
+                                        "xev ", "xev thrown_at"}));
     const char* bad[] = {
         "exceptions 0xC0000005-0xC0000004",  // low above high
         "exceptions 0x100000000",           // past 32 bits
@@ -256,8 +260,8 @@ TEST_F(SessionScript, ExceptionCommandsAndTheirRanges) {
             << line;
         EXPECT_TRUE(b.calls.empty()) << line;
     }
-    ide::SessionResult f = ide::runSession("reason now\n", backend, markers);
-    EXPECT_EQ(f.message, "line 1: unknown command: reason now");
+    ide::SessionResult f = ide::runSession("xevbreak now\n", backend, markers);
+    EXPECT_EQ(f.message, "line 1: unknown command: xevbreak now");
 }
 
 TEST_F(SessionScript, RunControlWatchesEventsAndDisassemblyReachTheBackend) {
