@@ -70,6 +70,11 @@ toolset_add_fuzzer(dbk_codepages_fuzz
   LIBS dbk_w32portable
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/codepages)
 
+toolset_add_fuzzer(dbk_rkchecker_fuzz
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/rkchecker_fuzz.cpp
+  LIBS dbk_w32portable
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/rkchecker)
+
 toolset_add_fuzzer(dbk_exports_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/exports_fuzz.cpp
   LIBS dbk_w32portable
