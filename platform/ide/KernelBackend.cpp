@@ -124,8 +124,21 @@ bool KernelBackend::processGone() {
 bool KernelBackend::waitStop() {
     DWORD end = GetTickCount() + kStopWait;
     while (int32_t(end - GetTickCount()) > 0) {
-        if (dbk_->waitEvents(100) && !runAdopted()) return true;
+        // A stop of an adopted child is run on; the session's own stop ends the wait.
+        if (dbk_->waitEvents(100) && (!runAdopted() || ownStop())) return true;
         if (processGone()) return true;
+    }
+    return false;
+}
+
+bool KernelBackend::ownStop() {
+    DbkProc* p = proc();
+    if (!p) return false;
+    int32_t ids[64] = {}, total = 0;
+    p->getThreadIds(ids, 64, &total);
+    for (int32_t i = 0; i < total && i < 64; ++i) {
+        DbkThread* t = p->getThread(ids[i]);
+        if (t && t->getThreadState() == STOPPED && t->getStopReasons() != 0) return true;
     }
     return false;
 }

@@ -51,6 +51,8 @@ class KernelBackend : public SessionBackend {
     bool waitStop();
     // Runs on the adopted processes that have a stopped thread; true when there was one.
     bool runAdopted();
+    // Whether a thread of the session's process is stopped with a reason.
+    bool ownStop();
     bool processGone();
     dbk::DbkProc* proc();
     // The stopped thread, or none.
