@@ -426,7 +426,12 @@ bool KernelBackend::disasm(const std::string& address, uint32_t count, std::stri
             return out = "nothing decoded at " + hex(at) + ": error " +
                          std::to_string(r.errCode()),
                    false;
-        out += (i ? " | " : "") + hex(at) + " " + text;
+        // The kernel's text keeps a place for the prefix: one space between words here.
+        std::string words;
+        for (const char* c = text; *c; ++c)
+            if (*c != ' ' || (!words.empty() && words.back() != ' ')) words += *c;
+        while (!words.empty() && words.back() == ' ') words.pop_back();
+        out += (i ? " | " : "") + hex(at) + " " + words;
         at += uint32_t(length);
     }
     return true;
