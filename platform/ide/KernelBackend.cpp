@@ -6,6 +6,7 @@
 
 #include "DbkBkPt.h"
 #include "DbkInspect.h"
+#include "DbkNames.h"
 #include "DbkProc.h"
 #include "DbkThread.h"
 #include "LogEvMgr.h"
@@ -79,6 +80,14 @@ class KernelBackend::Watch : public DbkAddrBkPtClntOps {
     void changed(int32_t, int32_t) override {}
     uint32_t above;
     DbkAddrBkPt* kernel = nullptr;
+};
+
+// The memory checker's breakpoint as the IDE holds it: every error it reports stops.
+class KernelBackend::Checker : public DbkBkPtClntOps {
+  public:
+    int32_t hit(uint32_t, DbkThread*) override { return 1; }
+    void changed(int32_t, int32_t) override {}
+    DbkRKEvBkPt* kernel = nullptr;
 };
 
 // The process sink: stop at the program's start; when the process ends, its event log is taken
@@ -618,6 +627,26 @@ bool KernelBackend::version(std::string& out) {
     // The kernel in this process takes the same word.
     out = (GetVersion() & 0x80000000u) ? "windows 95" : "windows nt";
     return true;
+}
+
+bool KernelBackend::memoryChecker(std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    if (!checker_) checker_ = std::make_unique<Checker>();
+    checker_->kernel = p->newRKBkPt(checker_.get());
+    if (!checker_->kernel) return out = "refused", false;
+    out = checker_->kernel->isSet() ? "set" : "pending";
+    return true;
+}
+
+bool KernelBackend::stopReasons(std::string& out) {
+    DbkThread* t = stoppedThread();
+    if (!t) return out = "no thread", false;
+    // Names as the kernel's trace gives them, each with one trailing blank but the last.
+    std::string text = stopReasonText(t->getStopReasons());
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    out = text;
+    return !text.empty();
 }
 
 }  // namespace ide

@@ -40,6 +40,8 @@ class KernelBackend : public SessionBackend {
     bool disasm(const std::string& address, uint32_t count, std::string& out) override;
     bool kernelOption(uint32_t option, uint32_t value, std::string& out) override;
     bool adopted(std::string& out) override;
+    bool memoryChecker(std::string& out) override;
+    bool stopReasons(std::string& out) override;
 
     class Breakpoint;
     class Sink;
@@ -74,6 +76,8 @@ class KernelBackend : public SessionBackend {
     std::vector<std::unique_ptr<Breakpoint>> breakpoints_;
     std::vector<std::unique_ptr<Watch>> watches_;  // by number - 1; removed ones stay empty
     std::vector<LoggedEvent> kept_;  // the log taken out when the process ended
+    class Checker;
+    std::unique_ptr<Checker> checker_;
     int32_t number_ = 0;
     size_t adoptedBefore_ = 0;  // the client's count of adopted processes at the session's start
     bool started_ = false;

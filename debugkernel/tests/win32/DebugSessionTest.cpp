@@ -17,6 +17,7 @@
 #include "DbkInspect.h"
 #include "IBkPt.h"
 #include "IDbk.h"
+#include "IRKEvBkPt.h"
 #include "LogEvMgr.h"
 #include "LinesDebuggee.h"
 #include "LinesMainDisasm.h"
@@ -24,6 +25,7 @@
 #include "RegsDebuggee.h"
 #include "StepOverDebuggee.h"
 #include "DataWatchDebuggee.h"
+#include "RkCheckDebuggee.h"
 #include "SymTab32.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
@@ -1181,6 +1183,17 @@ TEST_F(DebugSession, StatementStepsLandOnTheLinesObjdumpGives) {
 
 namespace {
 
+class CheckerClient : public DbkBkPtClntOps {
+  public:
+    int32_t hit(uint32_t address, DbkThread*) override {
+        hits.push_back(address);
+        return 1;
+    }
+    void changed(int32_t set, int32_t) override { changes.push_back(set); }
+    std::vector<uint32_t> hits;
+    std::vector<int32_t> changes;  // the set flag at each change the IDE was told of
+};
+
 class NoStopClient : public DbkAddrBkPtClntOps {
   public:
     int32_t hit(uint32_t, DbkThread*) override { return 0; }
@@ -1188,6 +1201,166 @@ class NoStopClient : public DbkAddrBkPtClntOps {
 };
 
 }  // namespace
+
+// The memory checker: a fill that runs past its block stops with RK_EVENT at the return address
+// of the labelled call (objdump's next instruction), with the operation's answer in eax as if it
+// had returned; the checker's error numbers continue the event log's numbering, and after the
+// breakpoint is deleted the kernel's counter goes on from the checker's.
+TEST_F(DebugSession, MemoryCheckerStopsAtTheCheckedOperationsCaller) {
+    ASSERT_NE(startToImage("rkcheck"), 0u);
+    std::vector<DbkEventRec> recs;
+    DbkEventRec r;
+    while (proc->getEvent(&r)) recs.push_back(r);
+    ASSERT_FALSE(recs.empty());
+    const uint32_t base = uint32_t(recs.back().seqNo);
+    CheckerClient client;
+    DbkRKEvBkPt* b = proc->newRKBkPt(&client);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(proc->newRKBkPt(&client), b);  // one per process
+    EXPECT_EQ(b->isSet(), 1);
+    EXPECT_EQ(client.changes, (std::vector<int32_t>{1}));
+    auto* rec = static_cast<RKRecord*>(proc->rkRecord);
+    ASSERT_NE(rec, nullptr);
+    const uint32_t stopRoutine = rec->stop;
+    EXPECT_EQ(word(rec->breakWord), 1u);
+    EXPECT_EQ(word(rec->onWord), 1u);
+    EXPECT_EQ(word(rec->errNumWord), base);  // the checker continues the kernel's numbering
+
+    EXPECT_FALSE(DbkResult(proc->run()).isErr());
+    ASSERT_TRUE(waitStop());
+    EXPECT_TRUE(thread()->hasStopReason(RK_EVENT));
+    EXPECT_FALSE(thread()->hasStopReason(AT_BP));
+    EXPECT_EQ(k_rk_call_byte, 0xFF);  // objdump: the indirect call through the import
+    EXPECT_EQ(regs().eip, k_rk_call_next);
+    EXPECT_EQ(regs().eax, 2u);  // the overrun's answer
+    EXPECT_EQ(client.hits, (std::vector<uint32_t>{k_rk_call_next}));
+    EXPECT_EQ(word(rec->errNumWord), base + 1);
+    EXPECT_EQ(word(rec->addrWord), k_rk_call_next);
+
+    // The debug string after it takes the next number; the second free stops again in main.
+    EXPECT_FALSE(DbkResult(proc->run()).isErr());
+    ASSERT_TRUE(waitStop());
+    EXPECT_TRUE(thread()->hasStopReason(RK_EVENT));
+    EXPECT_EQ(regs().eax, 1u);
+    ASSERT_EQ(client.hits.size(), 2u);
+    EXPECT_EQ(regs().eip, client.hits[1]);
+    char name[64] = {};
+    EXPECT_GT(proc->addrToSymbol(AddrValue::make(AddrValue::FLAT, client.hits[1]), name,
+                                 sizeof name),
+              0);
+    EXPECT_STREQ(name, "main");
+    bool sawString = false;
+    while (proc->getEvent(&r))
+        if (r.kind == DBKEV_DEBUG_STRING) {
+            EXPECT_STREQ(r.body.text, "after the overrun");
+            EXPECT_EQ(uint32_t(r.seqNo), base + 2);
+            sawString = true;
+        }
+    EXPECT_TRUE(sawString);
+    EXPECT_EQ(word(rec->errNumWord), base + 3);
+
+    // Deleted: the stop routine is as the module has it, and the kernel counts on.
+    EXPECT_TRUE(DbkResult(proc->delBkPt(b)).isOk());
+    EXPECT_EQ(proc->rkBkPt, nullptr);
+    EXPECT_EQ(proc->rkRecord, nullptr);
+    uint8_t first = 0;
+    ASSERT_EQ(proc->readRawMem(stopRoutine, 1, &first), 1);
+    EXPECT_EQ(first, 0xC3);
+    EXPECT_EQ(proc->nextSeqNo(), int32_t(base + 4));
+    EXPECT_FALSE(DbkResult(proc->run()).isErr());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);
+    proc = nullptr;
+}
+
+namespace {
+
+// Reads the log and checks that its numbers go on from last without a gap; answers the records.
+std::vector<DbkEventRec> consecutiveEvents(W32Proc* proc, int32_t& last) {
+    std::vector<DbkEventRec> recs;
+    DbkEventRec r;
+    while (proc->getEvent(&r)) {
+        EXPECT_EQ(r.seqNo, last + 1) << r.kind;
+        last = r.seqNo;
+        recs.push_back(r);
+    }
+    return recs;
+}
+
+bool hasRecord(const std::vector<DbkEventRec>& recs, uint32_t kind, const char* text) {
+    for (const DbkEventRec& r : recs)
+        if (r.kind == kind && (kind != DBKEV_DEBUG_STRING || std::strcmp(r.body.text, text) == 0))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// RK32.DLL loaded at run time arms the waiting checker breakpoint; its unload disarms it without
+// breaking the event numbering (its error-number word is gone with it), and the next load arms
+// it again, its numbering continuing the kernel's.
+TEST_F(DebugSession, MemoryCheckerFollowsItsModuleInAndOut) {
+    ASSERT_NE(startToImage("rkload"), 0u);
+    int32_t last = 0;
+    consecutiveEvents(proc, last);
+    CheckerClient client;
+    DbkRKEvBkPt* b = proc->newRKBkPt(&client);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->isSet(), 0);  // not loaded yet
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_FALSE(DbkResult(proc->run()).isErr());
+        ASSERT_TRUE(waitStop());
+        EXPECT_TRUE(thread()->hasStopReason(RK_EVENT));
+        EXPECT_EQ(b->isSet(), 1);
+        EXPECT_EQ(regs().eax, 1u);  // the bad free's answer
+        char name[64] = {};
+        EXPECT_GT(proc->addrToSymbol(AddrValue::make(AddrValue::FLAT, regs().eip), name,
+                                     sizeof name),
+                  0);
+        EXPECT_STREQ(name, "badFree");
+        // The module's load took the kernel's next number; the checker went on from there and
+        // its error took one more.
+        auto recs = consecutiveEvents(proc, last);
+        EXPECT_TRUE(hasRecord(recs, DBKEV_MODULE_LOAD, nullptr));
+        auto* rec = static_cast<RKRecord*>(proc->rkRecord);
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(int32_t(word(rec->errNumWord)), last + 1);
+        ++last;
+        ASSERT_EQ(client.hits.size(), size_t(round + 1));
+        EXPECT_EQ(client.hits[size_t(round)], regs().eip);
+        if (round == 1) {
+            // Between the stops: the unload (numbered from the kernel's counter once the word
+            // had gone), the debug string, the second load.
+            EXPECT_TRUE(hasRecord(recs, DBKEV_MODULE_UNLOAD, nullptr));
+            EXPECT_TRUE(hasRecord(recs, DBKEV_DEBUG_STRING, "between the loads"));
+        }
+    }
+    // Armed at the first load, disarmed at the unload, armed again.
+    EXPECT_EQ(client.changes, (std::vector<int32_t>{1, 0, 1}));
+    EXPECT_FALSE(DbkResult(proc->run()).isErr());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);
+    proc = nullptr;
+}
+
+// Without RK32.DLL the checker's breakpoint stays pending and numbering is left as it was.
+TEST_F(DebugSession, MemoryCheckerWithoutItsModuleStaysPending) {
+    ASSERT_NE(startToImage("loop"), 0u);
+    const int32_t before = proc->nextSeqNo();
+    CheckerClient client;
+    DbkRKEvBkPt* b = proc->newRKBkPt(&client);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->isSet(), 0);
+    int32_t pending = 0;
+    EXPECT_EQ(b->getState(&pending, nullptr), 1);
+    EXPECT_EQ(proc->rkRecord, nullptr);
+    EXPECT_EQ(proc->nextSeqNo(), before + 1);  // no number was lost to the failed arming
+    EXPECT_TRUE(DbkResult(proc->delBkPt(b)).isOk());
+    EXPECT_EQ(proc->rkBkPt, nullptr);
+}
 
 // The process's disassembly slot over main of the lines program, with int3s planted at its first
 // instruction, at a call and at its return: every instruction has objdump's length and text
