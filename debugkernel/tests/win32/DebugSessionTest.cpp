@@ -1225,6 +1225,14 @@ TEST_F(DebugSession, MemoryCheckerStopsAtTheCheckedOperationsCaller) {
     EXPECT_EQ(word(rec->breakWord), 1u);
     EXPECT_EQ(word(rec->onWord), 1u);
     EXPECT_EQ(word(rec->errNumWord), base);  // the checker continues the kernel's numbering
+    // The process's word slots read and write the word a record field holds the address of.
+    EXPECT_EQ(proc->readWord(&rec->errNumWord), base);
+    proc->writeWord(&rec->addrWord, 0x12345678);
+    EXPECT_EQ(word(rec->addrWord), 0x12345678u);
+    EXPECT_EQ(proc->readWord(&rec->addrWord), 0x12345678u);
+    proc->writeWord(&rec->addrWord, 0);
+    const uint32_t nowhere = 0x10;
+    EXPECT_EQ(proc->readWord(const_cast<uint32_t*>(&nowhere)), 0u);  // a short read gives 0
 
     EXPECT_FALSE(DbkResult(proc->run()).isErr());
     ASSERT_TRUE(waitStop());
