@@ -76,6 +76,11 @@ toolset_add_fuzzer(dbk_xevhooks_fuzz
   LIBS dbk_w32portable
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/xevhooks)
 
+toolset_add_fuzzer(dbk_rkchecker_fuzz
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/rkchecker_fuzz.cpp
+  LIBS dbk_w32portable
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/rkchecker)
+
 toolset_add_fuzzer(dbk_exports_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/exports_fuzz.cpp
   LIBS dbk_w32portable
@@ -131,12 +136,20 @@ if(TOOLSET_WIN32)
   # A program that loads and frees a DLL, and a marked image (its start address holds the header).
   add_library(dbk_debuggee_dll SHARED ${DBK_W32TESTS}/debuggees/dbkdll.c)
   target_compile_options(dbk_debuggee_dll PRIVATE -g -O0)
+  # A fixed base, which the event-log session expects in the DLL's module-loaded record.
+  target_link_options(dbk_debuggee_dll PRIVATE -Wl,--image-base,0x69140000)
   set_target_properties(dbk_debuggee_dll PROPERTIES PREFIX "" OUTPUT_NAME dbkdll
     RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
   add_executable(dbk_debuggee_modules ${DBK_W32TESTS}/debuggees/modules.c)
   set_target_properties(dbk_debuggee_modules PROPERTIES
     OUTPUT_NAME modules RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
   add_dependencies(dbk_debuggee_modules dbk_debuggee_dll)
+  # A program with a debug string, its DLL loaded and freed, and the lines program as its child.
+  add_executable(dbk_debuggee_spawn ${DBK_W32TESTS}/debuggees/spawn.c)
+  target_compile_options(dbk_debuggee_spawn PRIVATE -g -O0)
+  set_target_properties(dbk_debuggee_spawn PROPERTIES
+    OUTPUT_NAME spawn RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
+  add_dependencies(dbk_debuggee_spawn dbk_debuggee_dll dbk_debuggee_lines)
   add_executable(dbk_debuggee_marked ${DBK_W32TESTS}/debuggees/marked_main.c)
   set_target_properties(dbk_debuggee_marked PROPERTIES
     OUTPUT_NAME marked RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
@@ -229,7 +242,7 @@ if(TOOLSET_WIN32)
     LIBS dbk_kernel
     TIMEOUT 300)
   add_dependencies(dbk_win32_tests dbk_debuggee_labels dbk_debuggee_loop dbk_debuggee_exceptions dbk_debuggee_stepover
-    dbk_debuggee_datawatch dbk_debuggee_rkcheck dbk_debuggee_rkload
+    dbk_debuggee_datawatch dbk_debuggee_spawn dbk_debuggee_rkcheck dbk_debuggee_rkload
     dbk_debuggee_modules dbk_debuggee_marked dbk_debuggee_lines xtal32_standin)
   target_include_directories(dbk_win32_tests PRIVATE ${debuggee_dir} ${DBK_W32SRC})
   target_compile_definitions(dbk_win32_tests PRIVATE

@@ -51,7 +51,7 @@ bool IRKEvBkPt::plant() {
     // whichever counter holds the sequence afterwards, so a failed arming leaves no gap.
     const int32_t n = proc->nextSeqNo();
     const bool armed = proc->enableRK(this) != 0;
-    proc->setSeqNo(n - 1);
+    proc->setSeqNo(int32_t(uint32_t(n) - 1));  // the numbers wrap like the debuggee's word
     if (!armed) return false;
     set = 1;
     pending = 0;
@@ -140,7 +140,7 @@ void W32Proc::writeWord(void* field, uint32_t value) {
 }
 
 int32_t W32Proc::nextSeqNo() {
-    if (!rkRecord) return ++seqNo;
+    if (!rkRecord) return seqNo = int32_t(uint32_t(seqNo) + 1);
     ProcChecker mem(this);
     return rk::nextSeqNo(mem, *static_cast<RKRecord*>(rkRecord), seqNo);
 }

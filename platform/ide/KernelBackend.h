@@ -58,6 +58,8 @@ class KernelBackend : public SessionBackend {
     bool waitStop();
     // Runs on the adopted processes that have a stopped thread; true when there was one.
     bool runAdopted();
+    // Whether a thread of the session's process is stopped with a reason.
+    bool ownStop();
     bool processGone();
     dbk::DbkProc* proc();
     // The stopped thread, or none.
@@ -66,6 +68,8 @@ class KernelBackend : public SessionBackend {
     uint32_t imageEntry();
     // The value text of a finished or deferred evaluation; false when it failed.
     bool finish(uint32_t word, const char* buf, std::string& out);
+    // Takes every record out of the process's event log.
+    void takeLog(dbk::DbkProc* p, std::vector<LoggedEvent>& records);
     // The address an expression gives in the stopped thread; false with the reason in out.
     bool addressOf(const std::string& expr, uint32_t& address, std::string& out);
     // Waits for the stop a run or step command started and describes it as run does.
@@ -78,6 +82,7 @@ class KernelBackend : public SessionBackend {
     std::unique_ptr<ExceptionEvents> xev_;
     dbk::DbkXEvBkPt* xevView_ = nullptr;
     std::vector<std::unique_ptr<Watch>> watches_;  // by number - 1; removed ones stay empty
+    std::vector<LoggedEvent> kept_;  // the log taken out when the process ended
     class Checker;
     std::unique_ptr<Checker> checker_;
     int32_t number_ = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "IBkPt.h"
 #include "IDbk.h"
 #include "IRKEvBkPt.h"
+#include "LogEvMgr.h"
 #include "LinesDebuggee.h"
 #include "LinesMainDisasm.h"
 #include "ObjdumpText.h"
@@ -44,8 +46,12 @@ class Client : public DbkClntOps {
     }
     DbEval32* newEvaluator(DbEval32ClntOps*) override { return nullptr; }
     void* getCompilerModule() override { return nullptr; }
-    DbkProcClntOps* newProcSink(DbkProc*) override { return nullptr; }
+    DbkProcClntOps* newProcSink(DbkProc* p) override {
+        adopted.push_back(p);
+        return nullptr;
+    }
     void procDestroyed(DbkProc*) override { gLog.push_back("destroyed"); }
+    std::vector<DbkProc*> adopted;  // the processes newProcSink was asked about
 };
 
 class ThreadSink : public DbkThreadClntOps {
@@ -1288,6 +1294,14 @@ TEST_F(DebugSession, MemoryCheckerStopsAtTheCheckedOperationsCaller) {
     EXPECT_EQ(word(rec->breakWord), 1u);
     EXPECT_EQ(word(rec->onWord), 1u);
     EXPECT_EQ(word(rec->errNumWord), base);  // the checker continues the kernel's numbering
+    // The process's word slots read and write the word a record field holds the address of.
+    EXPECT_EQ(proc->readWord(&rec->errNumWord), base);
+    proc->writeWord(&rec->addrWord, 0x12345678);
+    EXPECT_EQ(word(rec->addrWord), 0x12345678u);
+    EXPECT_EQ(proc->readWord(&rec->addrWord), 0x12345678u);
+    proc->writeWord(&rec->addrWord, 0);
+    const uint32_t nowhere = 0x10;
+    EXPECT_EQ(proc->readWord(const_cast<uint32_t*>(&nowhere)), 0u);  // a short read gives 0
 
     EXPECT_FALSE(DbkResult(proc->run()).isErr());
     ASSERT_TRUE(waitStop());
@@ -1590,4 +1604,60 @@ TEST_F(DebugSession, TheWindows95TerminateEndsWithThreadProcessAndCommandInOrder
     gLog.clear();
     terminate();
     EXPECT_EQ(endOrder(), (std::vector<std::string>{"threadExited", "procExited", "done 0"}));
+}
+
+// The spawn program starts the lines program as its child. With kernel option 1 the child is
+// adopted: the next process number, no sink until newProcSink, its log opened by the text for a
+// process the kernel did not start (with its own process id), stopped at its image start and run
+// on to its end. With option 0 the kernel never sees it.
+TEST_F(DebugSession, AChildIsAdoptedWithOption1AndNeverSeenWith0) {
+    for (uint32_t option : {1u, 0u}) {
+        SCOPED_TRACE(option);
+        client.adopted.clear();
+        DbkOption o{DbkOption::kTag, 1, option, 0, 0};
+        ASSERT_EQ(k->setOption(&o), 1);
+        ASSERT_NE(startToImage("spawn"), 0u);
+        ASSERT_FALSE(DbkResult(proc->run()).isErr());
+        std::vector<std::string> firstRecords;
+        std::vector<int32_t> others;
+        DWORD end = GetTickCount() + 30000;
+        while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) {
+            if (!k->waitEvents(100)) continue;
+            for (IProc* p : k->procs) {
+                if (p == proc || p->ended) continue;
+                auto* child = static_cast<W32Proc*>(p);
+                auto* t = static_cast<W32Thread*>(child->threads.first());
+                if (!t || t->runState != STOPPED) continue;
+                if (std::find(others.begin(), others.end(), child->number) == others.end()) {
+                    others.push_back(child->number);
+                    DbkEventRec e{};
+                    uint32_t pid = 0;
+                    EXPECT_TRUE(DbkResult(child->getOsHandles(nullptr, &pid, nullptr)).isOk());
+                    ASSERT_EQ(child->getEvent(&e), 1);
+                    EXPECT_EQ(e.kind, uint32_t(DBKEV_PROC_START));
+                    char want[64];
+                    std::snprintf(want, sizeof want, "Attached/Spawned Process 0x%X", unsigned(pid));
+                    EXPECT_STREQ(e.body.text, want);
+                    firstRecords.push_back(e.body.text);
+                }
+                EXPECT_FALSE(DbkResult(child->run()).isErr());
+            }
+        }
+        EXPECT_EQ(k->findProcByNumber(number), nullptr) << "spawn did not end";
+        proc = nullptr;
+        if (option == 1) {
+            ASSERT_EQ(others.size(), 1u);
+            EXPECT_EQ(others[0], number + 1);
+            ASSERT_EQ(client.adopted.size(), 1u);
+            EXPECT_EQ(client.adopted[0]->getId(), number + 1);
+        } else {
+            EXPECT_TRUE(others.empty());
+            EXPECT_TRUE(client.adopted.empty());
+        }
+        EXPECT_EQ(firstRecords.size(), others.size());
+        // Whatever was adopted is gone with the program.
+        DWORD gone = GetTickCount() + 10000;
+        while (k->procs.first() && int32_t(gone - GetTickCount()) > 0) k->waitEvents(100);
+        EXPECT_EQ(k->procs.first(), nullptr);
+    }
 }
