@@ -160,9 +160,15 @@ if(TOOLSET_WIN32)
             -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
     DEPENDS dbk_debuggee_datawatch ${DBK_W32TESTS}/DebuggeeLabels.cmake
     COMMENT "objdump -d of the data-watch debuggee")
+  add_custom_command(OUTPUT ${debuggee_dir}/LinesMainDisasm.h
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_lines>
+            -DOUT=${debuggee_dir}/LinesMainDisasm.h -DFUNCTION=_main
+            -P ${DBK_W32TESTS}/DebuggeeDisasm.cmake
+    DEPENDS dbk_debuggee_lines ${DBK_W32TESTS}/DebuggeeDisasm.cmake
+    COMMENT "objdump -d -M intel of the lines debuggee's main")
   add_custom_target(dbk_debuggee_labels DEPENDS ${debuggee_dir}/RegsDebuggee.h
     ${debuggee_dir}/LinesDebuggee.h ${debuggee_dir}/StepOverDebuggee.h
-    ${debuggee_dir}/DataWatchDebuggee.h)
+    ${debuggee_dir}/DataWatchDebuggee.h ${debuggee_dir}/LinesMainDisasm.h)
 
   # The kernel debugging real programs, in process (the kernel's classes linked in).
   toolset_add_gtest(dbk_win32_tests

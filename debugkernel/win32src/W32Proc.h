@@ -40,6 +40,8 @@ class W32Proc : public IProc, private DebuggeeMemory {
     // Start (path given) or attach on the IDE's thread; an error result leaves nothing running.
     DbkResult start(const char* path, const char* args, const char* env, const char* dir);
     DbkResult attach(uint32_t pid);
+    // A child process of a debuggee, whose creation event is being handled.
+    DbkResult adopt(uint32_t pid);
 
     // IProc slots.
     DbkResultWord getOsHandles(void** process, uint32_t* pid, uint32_t* base) override;

@@ -96,7 +96,10 @@ class KernelBackend::Sink : public IdeProcSink {
 };
 
 KernelBackend::KernelBackend(Dbk* d, std::string dir)
-    : dbk_(d), programDir_(std::move(dir)), sink_(std::make_unique<Sink>()) {
+    : dbk_(d),
+      programDir_(std::move(dir)),
+      sink_(std::make_unique<Sink>()),
+      adoptedBefore_(gClient.adopted.size()) {
     // A Unix folder is on Wine's Z: drive.
     if (!programDir_.empty() && programDir_[0] == '/') programDir_ = "Z:" + programDir_;
 }
@@ -117,10 +120,43 @@ bool KernelBackend::processGone() {
 bool KernelBackend::waitStop() {
     DWORD end = GetTickCount() + kStopWait;
     while (int32_t(end - GetTickCount()) > 0) {
-        if (dbk_->waitEvents(100)) return true;
+        if (dbk_->waitEvents(100) && !runAdopted()) return true;
         if (processGone()) return true;
     }
     return false;
+}
+
+bool KernelBackend::runAdopted() {
+    int32_t ids[64] = {}, total = 0;
+    dbk_->getProcIds(ids, 64, &total);
+    bool any = false;
+    for (int32_t i = 0; i < total && i < 64; ++i) {
+        DbkProc* p = ids[i] == number_ ? nullptr : dbk_->getProc(ids[i]);
+        if (!p) continue;
+        int32_t tids[64] = {}, threads = 0;
+        p->getThreadIds(tids, 64, &threads);
+        for (int32_t j = 0; j < threads && j < 64; ++j) {
+            DbkThread* t = p->getThread(tids[j]);
+            if (t && t->getThreadState() == STOPPED && t->getStopReasons() != 0) {
+                p->run();
+                any = true;
+                break;
+            }
+        }
+    }
+    return any;
+}
+
+bool KernelBackend::kernelOption(uint32_t option, uint32_t value, std::string& out) {
+    DbkOption o{DbkOption::kTag, option, value, 0, 0};
+    if (!dbk_->setOption(&o)) return out = "option refused", false;
+    out = "set";
+    return true;
+}
+
+bool KernelBackend::adopted(std::string& out) {
+    out = "adopted " + std::to_string(gClient.adopted.size() - adoptedBefore_);
+    return true;
 }
 
 DbkThread* KernelBackend::stoppedThread() {

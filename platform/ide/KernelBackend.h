@@ -38,6 +38,8 @@ class KernelBackend : public SessionBackend {
     bool events(std::vector<LoggedEvent>& records, std::string& out) override;
     bool clearEvents(std::string& out) override;
     bool disasm(const std::string& address, uint32_t count, std::string& out) override;
+    bool kernelOption(uint32_t option, uint32_t value, std::string& out) override;
+    bool adopted(std::string& out) override;
 
     class Breakpoint;
     class Sink;
@@ -45,7 +47,10 @@ class KernelBackend : public SessionBackend {
 
   private:
     // Pumps the kernel until it reports a stop or the process is gone; false after 20 s.
+    // Adopted child processes are run on whenever they stop.
     bool waitStop();
+    // Runs on the adopted processes that have a stopped thread; true when there was one.
+    bool runAdopted();
     bool processGone();
     dbk::DbkProc* proc();
     // The stopped thread, or none.
@@ -65,6 +70,7 @@ class KernelBackend : public SessionBackend {
     std::vector<std::unique_ptr<Breakpoint>> breakpoints_;
     std::vector<std::unique_ptr<Watch>> watches_;  // by number - 1; removed ones stay empty
     int32_t number_ = 0;
+    size_t adoptedBefore_ = 0;  // the client's count of adopted processes at the session's start
     bool started_ = false;
 };
 

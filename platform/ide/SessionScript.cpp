@@ -236,6 +236,19 @@ SessionResult runSession(const std::string& script, SessionBackend& backend,
             int lines = lineOf("", count, markers);
             if (lines <= 0 || lines > 256) return fail(n, "disasm needs ADDRESS COUNT (1-256)");
             ok = backend.disasm(trim(arg.substr(0, cut)), uint32_t(lines), out);
+        } else if (cmd == "kernel") {
+            // kernel option N VALUE
+            std::istringstream words(arg);
+            std::string option, number, value, extra;
+            words >> option >> number >> value >> extra;
+            int which = lineOf("", number, markers);
+            bool zero = value == "0";
+            int v = zero ? 0 : lineOf("", value, markers);
+            if (option != "option" || which <= 0 || (!zero && v <= 0) || !extra.empty())
+                return fail(n, "kernel needs option N VALUE");
+            ok = backend.kernelOption(uint32_t(which), uint32_t(v), out);
+        } else if (cmd == "adopted" && arg.empty()) {
+            ok = backend.adopted(out);
         } else {
             return fail(n, "unknown command: " + text);
         }

@@ -63,6 +63,10 @@ class SessionBackend {
     // count instructions from the address an expression gives, one "0x%08x TEXT" each,
     // separated by " | ".
     virtual bool disasm(const std::string& address, uint32_t count, std::string& out) = 0;
+    // Sets one of the kernel's options (1: adopt child processes): "set".
+    virtual bool kernelOption(uint32_t option, uint32_t value, std::string& out) = 0;
+    // "adopted N": how many child processes the kernel handed to the session so far.
+    virtual bool adopted(std::string& out) = 0;
 };
 
 // Line numbers of "LINE:name" markers in source files: name -> line, per base file name.

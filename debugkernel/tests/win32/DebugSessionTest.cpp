@@ -17,6 +17,8 @@
 #include "IBkPt.h"
 #include "IDbk.h"
 #include "LinesDebuggee.h"
+#include "LinesMainDisasm.h"
+#include "ObjdumpText.h"
 #include "RegsDebuggee.h"
 #include "StepOverDebuggee.h"
 #include "DataWatchDebuggee.h"
@@ -1169,6 +1171,66 @@ TEST_F(DebugSession, StatementStepsLandOnTheLinesObjdumpGives) {
         ASSERT_EQ(proc->readRawMem(r.address, 1, &b), 1);
         EXPECT_NE(b, 0xCC) << std::hex << r.address;
     }
+}
+
+namespace {
+
+class NoStopClient : public DbkAddrBkPtClntOps {
+  public:
+    int32_t hit(uint32_t, DbkThread*) override { return 0; }
+    void changed(int32_t, int32_t) override {}
+};
+
+}  // namespace
+
+// The process's disassembly slot over main of the lines program, with int3s planted at its first
+// instruction, at a call and at its return: every instruction has objdump's length and text
+// (the planted bytes hidden), calls carry the call flag, and an unreadable address is error 9.
+TEST_F(DebugSession, TheDisassemblySlotAgreesWithObjdumpWithBreakpointsHidden) {
+    ASSERT_NE(startToImage("lines"), 0u);
+    const size_t count = sizeof kMainInstrs / sizeof kMainInstrs[0];
+    ASSERT_GT(count, 10u);
+    std::vector<uint32_t> planted;
+    for (const DebuggeeInstr& i : kMainInstrs)
+        if (planted.empty() || std::string(i.text).rfind("call", 0) == 0 ||
+            std::string(i.text) == "ret")
+            planted.push_back(i.address);
+    NoStopClient client;
+    std::vector<DbkAddrBkPt*> codeWatches;
+    for (uint32_t a : planted) {
+        DbkAddrBkPt* b = proc->newAddrBkPt(&client, AddrValue::make(AddrValue::FLAT, a), 1, 2);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->isSet(), 1);
+        codeWatches.push_back(b);
+        uint8_t raw = 0;
+        ASSERT_EQ(proc->readRawMem(a, 1, &raw), 1);
+        EXPECT_EQ(raw, 0xCC) << std::hex << a;
+    }
+    for (const DebuggeeInstr& i : kMainInstrs) {
+        SCOPED_TRACE(std::string(i.text));
+        char text[256];
+        std::memset(text, 'x', sizeof text);
+        int32_t length = 0;
+        uint32_t flags = 0;
+        DbkResult r(proc->disasm(AddrValue::make(AddrValue::FLAT, i.address), &length, &flags,
+                                 text, sizeof text));
+        ASSERT_TRUE(r.isOk()) << std::hex << i.address;
+        EXPECT_EQ(length, int32_t(i.length));
+        objdumptext::Instr ours = objdumptext::parse(text, false);
+        objdumptext::Instr ref = objdumptext::parse(i.text, true);
+        EXPECT_EQ(objdumptext::str(ours), objdumptext::str(ref));
+        EXPECT_EQ((flags & 1) != 0, ref.mnemonic == "call");
+    }
+    char text[64] = {};
+    int32_t length = -1;
+    DbkResult none(proc->disasm(AddrValue::make(AddrValue::FLAT, 0x10), &length, nullptr, text,
+                                sizeof text));
+    EXPECT_EQ(none.errCode(), uint32_t(ERR_NO_SUCH));
+    EXPECT_EQ(length, 0);
+    for (DbkAddrBkPt* b : codeWatches) EXPECT_TRUE(DbkResult(proc->delBkPt(b)).isOk());
+    uint8_t first = 0;
+    ASSERT_EQ(proc->readRawMem(kMainInstrs[0].address, 1, &first), 1);
+    EXPECT_EQ(first, 0x55);  // push ebp again once the watch is gone
 }
 
 namespace {

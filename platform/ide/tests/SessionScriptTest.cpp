@@ -81,6 +81,12 @@ class FakeBackend : public ide::SessionBackend {
         out = text;
         return true;
     }
+    bool kernelOption(uint32_t option, uint32_t value, std::string& out) override {
+        return say("kernel option " + std::to_string(option) + " " + std::to_string(value), out,
+                   "set");
+    }
+    bool adopted(std::string& out) override { return say("adopted", out, "adopted 1"); }
+
     std::vector<std::string> calls;
     std::vector<ide::LoggedEvent> log;
     int watches = 0;
@@ -182,6 +188,11 @@ TEST_F(SessionScript, FailuresNameTheirLine) {
         {"events all\n", 1, "line 1: unknown command: events all"},
         {"disasm main\n", 1, "line 1: disasm needs ADDRESS COUNT (1-256)"},
         {"disasm main 257\n", 1, "line 1: disasm needs ADDRESS COUNT (1-256)"},
+        {"kernel option 1\n", 1, "line 1: kernel needs option N VALUE"},
+        {"kernel option one 1\n", 1, "line 1: kernel needs option N VALUE"},
+        {"kernel opt 1 1\n", 1, "line 1: kernel needs option N VALUE"},
+        {"kernel option 1 -1\n", 1, "line 1: kernel needs option N VALUE"},
+        {"adopted 2\n", 1, "line 1: unknown command: adopted 2"},
     };
     for (auto c : cases) {
         FakeBackend b;
@@ -217,7 +228,12 @@ TEST_F(SessionScript, RunControlWatchesEventsAndDisassemblyReachTheBackend) {
         "expect no events\n"
         "clear events\n"
         "disasm main {lines.c:add_body}\n"
-        "match 0x00401000 push ebp | *\n";
+        "match 0x00401000 push ebp | *\n"
+        "kernel option 1 0\n"
+        "expect set\n"
+        "kernel option 1 1\n"
+        "adopted\n"
+        "expect adopted 1\n";
     ide::SessionResult r = ide::runSession(script, backend, markers);
     EXPECT_TRUE(r.ok) << r.message;
     EXPECT_EQ(backend.calls,
@@ -225,7 +241,8 @@ TEST_F(SessionScript, RunControlWatchesEventsAndDisassemblyReachTheBackend) {
                   "run to source", "step statement into", "step statement over",
                   "step instruction into", "step instruction over", "step out",
                   "watch write [&counter] 4", "watch access [counter + 4] 8", "watch code [add] 1",
-                  "unwatch 2", "events", "events", "clear events", "disasm [main] 2"}));
+                  "unwatch 2", "events", "events", "clear events", "disasm [main] 2",
+                  "kernel option 1 0", "kernel option 1 1", "adopted"}));
 }
 
 // The log's numbers run on by one within a listing; a gap fails the command with both numbers.
