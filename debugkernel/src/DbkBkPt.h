@@ -52,6 +52,12 @@ class DbkAddrBkPtClntOps : public DbkBkPtClntOps {
     ~DbkAddrBkPtClntOps() = default;
 };
 
+// The memory checker's breakpoint: the common slots only.
+class DbkRKEvBkPt : public DbkBkPt {
+  protected:
+    ~DbkRKEvBkPt() = default;
+};
+
 // The IDE's side of a source breakpoint: where it is.
 class DbkSrcBkPtClntOps : public DbkBkPtClntOps {
   public:

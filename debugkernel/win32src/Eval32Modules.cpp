@@ -126,10 +126,12 @@ SymTab32* Eval32::loadModule(HANDLE file, uint32_t base, const char* path) {
     proc->addSymTab(t);
     // Breakpoints waiting for their code may find it in a table with symbols.
     if (t->hasSyms) proc->plantAll();
+    proc->checkerModuleLoaded(t);
     return t;
 }
 
 void Eval32::unloadModule(SymTab32* t) {
+    proc->checkerModuleUnloaded(t);
     proc->removeSymTab(t);
 }
 

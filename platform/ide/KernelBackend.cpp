@@ -6,6 +6,7 @@
 
 #include "DbkBkPt.h"
 #include "DbkInspect.h"
+#include "DbkNames.h"
 #include "DbkProc.h"
 #include "DbkThread.h"
 #include "LogEvMgr.h"
@@ -81,9 +82,19 @@ class KernelBackend::Watch : public DbkAddrBkPtClntOps {
     DbkAddrBkPt* kernel = nullptr;
 };
 
-// The process sink: stop at the program's start.
+// The memory checker's breakpoint as the IDE holds it: every error it reports stops.
+class KernelBackend::Checker : public DbkBkPtClntOps {
+  public:
+    int32_t hit(uint32_t, DbkThread*) override { return 1; }
+    void changed(int32_t, int32_t) override {}
+    DbkRKEvBkPt* kernel = nullptr;
+};
+
+// The process sink: stop at the program's start; when the process ends, its event log is taken
+// out before the kernel removes the process.
 class KernelBackend::Sink : public IdeProcSink {
   public:
+    explicit Sink(KernelBackend* b) : backend(b) {}
     int32_t javaEntered(uint32_t, void*) override { return 1; }
     void threadExited(int32_t n) override {
         gEndOrder.push_back("thread-exited");
@@ -92,13 +103,15 @@ class KernelBackend::Sink : public IdeProcSink {
     void procExited() override {
         gEndOrder.push_back("process-exited");
         IdeProcSink::procExited();
+        if (DbkProc* p = backend->proc()) backend->takeLog(p, backend->kept_);
     }
+    KernelBackend* backend;
 };
 
 KernelBackend::KernelBackend(Dbk* d, std::string dir)
     : dbk_(d),
       programDir_(std::move(dir)),
-      sink_(std::make_unique<Sink>()),
+      sink_(std::make_unique<Sink>(this)),
       adoptedBefore_(gClient.adopted.size()) {
     // A Unix folder is on Wine's Z: drive.
     if (!programDir_.empty() && programDir_[0] == '/') programDir_ = "Z:" + programDir_;
@@ -120,8 +133,21 @@ bool KernelBackend::processGone() {
 bool KernelBackend::waitStop() {
     DWORD end = GetTickCount() + kStopWait;
     while (int32_t(end - GetTickCount()) > 0) {
-        if (dbk_->waitEvents(100) && !runAdopted()) return true;
+        // A stop of an adopted child is run on; the session's own stop ends the wait.
+        if (dbk_->waitEvents(100) && (!runAdopted() || ownStop())) return true;
         if (processGone()) return true;
+    }
+    return false;
+}
+
+bool KernelBackend::ownStop() {
+    DbkProc* p = proc();
+    if (!p) return false;
+    int32_t ids[64] = {}, total = 0;
+    p->getThreadIds(ids, 64, &total);
+    for (int32_t i = 0; i < total && i < 64; ++i) {
+        DbkThread* t = p->getThread(ids[i]);
+        if (t && t->getThreadState() == STOPPED && t->getStopReasons() != 0) return true;
     }
     return false;
 }
@@ -270,14 +296,23 @@ bool KernelBackend::stepOut(std::string& out) {
 
 bool KernelBackend::addressOf(const std::string& expr, uint32_t& address, std::string& out) {
     DbkThread* t = stoppedThread();
-    if (!t) return out = "no thread", false;
+    DbkProc* p = proc();
+    if (!t || !p) return out = "no thread", false;
     char buf[256] = {};
     uint32_t r1 = 0, r2 = 0, r3 = 0, result = 0;
     DbkResult r(t->evaluate(expr.c_str(), buf, sizeof buf, &r1, 0, 0, 0, 0, 0, &r2, 0, &r3,
                             &result));
-    if (!r.isOk() || result != 0 || r1 != 1) return out = "no address: " + std::string(buf), false;
-    address = r2;
-    return true;
+    if (r.isOk() && result == 0 && r1 == 1) {
+        address = r2;
+        return true;
+    }
+    // A function is no value of an expression: its name is looked up as the IDE does.
+    uint32_t named = uint32_t(p->symLookup(uint32_t(reinterpret_cast<uintptr_t>(expr.c_str())), 0, 0));
+    if (named) {
+        address = named;
+        return true;
+    }
+    return out = "no address: " + std::string(buf), false;
 }
 
 bool KernelBackend::watch(WatchKind kind, const std::string& address, uint32_t length,
@@ -361,21 +396,25 @@ std::string eventText(const DbkEventRec& e) {
 
 }  // namespace
 
-bool KernelBackend::events(std::vector<LoggedEvent>& records, std::string& out) {
-    DbkProc* p = proc();
-    if (!p) return out = "no process", false;
+void KernelBackend::takeLog(DbkProc* p, std::vector<LoggedEvent>& records) {
     for (int guard = 0; guard < 100000; ++guard) {
         DbkEventRec e{};
         if (!p->getEvent(&e)) break;
         records.push_back(LoggedEvent{e.seqNo, eventText(e)});
     }
+}
+
+bool KernelBackend::events(std::vector<LoggedEvent>& records, std::string&) {
+    // What the log held when the process ended, then what it holds now.
+    records.swap(kept_);
+    kept_.clear();
+    if (DbkProc* p = proc()) takeLog(p, records);
     return true;
 }
 
 bool KernelBackend::clearEvents(std::string& out) {
-    DbkProc* p = proc();
-    if (!p) return out = "no process", false;
-    p->clearEvents();
+    kept_.clear();
+    if (DbkProc* p = proc()) p->clearEvents();
     out = "cleared";
     return true;
 }
@@ -396,7 +435,12 @@ bool KernelBackend::disasm(const std::string& address, uint32_t count, std::stri
             return out = "nothing decoded at " + hex(at) + ": error " +
                          std::to_string(r.errCode()),
                    false;
-        out += (i ? " | " : "") + hex(at) + " " + text;
+        // The kernel's text keeps a place for the prefix: one space between words here.
+        std::string words;
+        for (const char* c = text; *c; ++c)
+            if (*c != ' ' || (!words.empty() && words.back() != ' ')) words += *c;
+        while (!words.empty() && words.back() == ' ') words.pop_back();
+        out += (i ? " | " : "") + hex(at) + " " + words;
         at += uint32_t(length);
     }
     return true;
@@ -583,6 +627,26 @@ bool KernelBackend::version(std::string& out) {
     // The kernel in this process takes the same word.
     out = (GetVersion() & 0x80000000u) ? "windows 95" : "windows nt";
     return true;
+}
+
+bool KernelBackend::memoryChecker(std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    if (!checker_) checker_ = std::make_unique<Checker>();
+    checker_->kernel = p->newRKBkPt(checker_.get());
+    if (!checker_->kernel) return out = "refused", false;
+    out = checker_->kernel->isSet() ? "set" : "pending";
+    return true;
+}
+
+bool KernelBackend::stopReasons(std::string& out) {
+    DbkThread* t = stoppedThread();
+    if (!t) return out = "no thread", false;
+    // Names as the kernel's trace gives them, each with one trailing blank but the last.
+    std::string text = stopReasonText(t->getStopReasons());
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    out = text;
+    return !text.empty();
 }
 
 }  // namespace ide

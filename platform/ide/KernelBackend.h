@@ -40,6 +40,8 @@ class KernelBackend : public SessionBackend {
     bool disasm(const std::string& address, uint32_t count, std::string& out) override;
     bool kernelOption(uint32_t option, uint32_t value, std::string& out) override;
     bool adopted(std::string& out) override;
+    bool memoryChecker(std::string& out) override;
+    bool stopReasons(std::string& out) override;
 
     class Breakpoint;
     class Sink;
@@ -51,6 +53,8 @@ class KernelBackend : public SessionBackend {
     bool waitStop();
     // Runs on the adopted processes that have a stopped thread; true when there was one.
     bool runAdopted();
+    // Whether a thread of the session's process is stopped with a reason.
+    bool ownStop();
     bool processGone();
     dbk::DbkProc* proc();
     // The stopped thread, or none.
@@ -59,6 +63,8 @@ class KernelBackend : public SessionBackend {
     uint32_t imageEntry();
     // The value text of a finished or deferred evaluation; false when it failed.
     bool finish(uint32_t word, const char* buf, std::string& out);
+    // Takes every record out of the process's event log.
+    void takeLog(dbk::DbkProc* p, std::vector<LoggedEvent>& records);
     // The address an expression gives in the stopped thread; false with the reason in out.
     bool addressOf(const std::string& expr, uint32_t& address, std::string& out);
     // Waits for the stop a run or step command started and describes it as run does.
@@ -69,6 +75,9 @@ class KernelBackend : public SessionBackend {
     std::unique_ptr<Sink> sink_;
     std::vector<std::unique_ptr<Breakpoint>> breakpoints_;
     std::vector<std::unique_ptr<Watch>> watches_;  // by number - 1; removed ones stay empty
+    std::vector<LoggedEvent> kept_;  // the log taken out when the process ended
+    class Checker;
+    std::unique_ptr<Checker> checker_;
     int32_t number_ = 0;
     size_t adoptedBefore_ = 0;  // the client's count of adopted processes at the session's start
     bool started_ = false;

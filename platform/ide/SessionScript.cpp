@@ -249,6 +249,10 @@ SessionResult runSession(const std::string& script, SessionBackend& backend,
             ok = backend.kernelOption(uint32_t(which), uint32_t(v), out);
         } else if (cmd == "adopted" && arg.empty()) {
             ok = backend.adopted(out);
+        } else if (cmd == "checker" && arg.empty()) {
+            ok = backend.memoryChecker(out);
+        } else if (cmd == "reasons" && arg.empty()) {
+            ok = backend.stopReasons(out);
         } else {
             return fail(n, "unknown command: " + text);
         }

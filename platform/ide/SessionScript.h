@@ -67,6 +67,10 @@ class SessionBackend {
     virtual bool kernelOption(uint32_t option, uint32_t value, std::string& out) = 0;
     // "adopted N": how many child processes the kernel handed to the session so far.
     virtual bool adopted(std::string& out) = 0;
+    // Arms the memory checker (RK32.DLL) of the process: "set", or "pending" without it.
+    virtual bool memoryChecker(std::string& out) = 0;
+    // The stopped thread's stop reasons, by name, separated by blanks ("RK_EVENT", "AT_BP").
+    virtual bool stopReasons(std::string& out) = 0;
 };
 
 // Line numbers of "LINE:name" markers in source files: name -> line, per base file name.

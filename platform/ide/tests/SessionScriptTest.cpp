@@ -75,6 +75,8 @@ class FakeBackend : public ide::SessionBackend {
         return say("disasm [" + a + "] " + std::to_string(n), out,
                    "0x00401000 push ebp | 0x00401001 mov ebp,esp");
     }
+    bool memoryChecker(std::string& out) override { return say("checker", out, "set"); }
+    bool stopReasons(std::string& out) override { return say("reasons", out, "RK_EVENT"); }
 
     bool say(const std::string& call, std::string& out, const std::string& text = "ok") {
         calls.push_back(call);
@@ -138,6 +140,10 @@ TEST_F(SessionScript, CommandsReachTheBackendWithTheirArguments) {
         "expect process 1 at image start\n"
         "version\n"
         "expect windows 95\n"
+        "checker\n"
+        "expect set\n"
+        "reasons\n"
+        "expect RK_EVENT\n"
         "terminate\n";
     ide::SessionResult r = ide::runSession(script, backend, markers);
     EXPECT_TRUE(r.ok) << r.message;
@@ -145,8 +151,9 @@ TEST_F(SessionScript, CommandsReachTheBackendWithTheirArguments) {
               (std::vector<std::string>{"start lines.exe", "break LINES.C:2", "break lines.c:99",
                                         "run", "reg eip", "mem &b 4", "eval add(2, 3)",
                                         "modify b = 40", "inspect origin", "stack 2",
-                                        "restart", "version", "terminate"}));
-    EXPECT_EQ(r.transcript.size(), 13u);
+                                        "restart", "version", "checker", "reasons",
+                                        "terminate"}));
+    EXPECT_EQ(r.transcript.size(), 15u);
     EXPECT_EQ(r.transcript[6], "eval add(2, 3) => 5");
 }
 
