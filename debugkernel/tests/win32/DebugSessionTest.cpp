@@ -1592,6 +1592,11 @@ TEST_F(DebugSession, AThreadSentIntoExitThreadEndsTheProgram) {
 TEST_F(DebugSession, TheWindows95TerminateEndsWithThreadProcessAndCommandInOrder) {
     // The Windows 95 path under an NT kernel flag: stopped threads leave through ExitThread.
     ASSERT_NE(startToImage("loop"), 0u);
+    // Wine's ToolHelp snapshot finds the one thread the kernel knows, and none of a process
+    // that does not exist.
+    EXPECT_EQ(toolHelpThreadCount(proc->getPid()), proc->threadCount);
+    EXPECT_EQ(proc->threadCount, 1);
+    EXPECT_EQ(toolHelpThreadCount(0xFFFFFFF0u), 0);
     k->isNT = 0;
     gLog.clear();
     terminate();

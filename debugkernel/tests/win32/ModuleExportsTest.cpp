@@ -106,7 +106,10 @@ TEST(ModuleExports, AgreesWithObjdumpOnWineDlls) {
         FakeMemory mem(base, mapImage(path));
         int checked = 0, i = 0;
         for (auto& [name, e] : exports) {
-            if (i++ % 5 != 0 && name != "VirtualAlloc" && name != "RtlUnwind") continue;
+            // Every fifth name, and those the kernel itself looks up (the scratch page's
+            // allocation, the call stub's unwind, the Windows 95 terminate).
+            bool needed = name == "VirtualAlloc" || name == "RtlUnwind" || name == "ExitThread";
+            if (i++ % 5 != 0 && !needed) continue;
             uint32_t expected = e.second ? 0 : base + e.first;
             EXPECT_EQ(findModuleExport(mem, base, name.c_str()), expected) << dll << " " << name;
             ++checked;
