@@ -4,11 +4,13 @@ add_library(dbk_disasm STATIC
   src/instdesc.cpp
   src/Disassembler.cpp
   src/DisassemblerText.cpp
+  src/InstrDisasm.cpp
   src/StmtScan.cpp)
 target_include_directories(dbk_disasm PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
 toolset_add_gtest(dbk_disasm_tests
   SOURCES tests/disasm/DisassemblerTest.cpp tests/disasm/BackwardSearchTest.cpp
+          tests/disasm/InstrDisasmTest.cpp
   LIBS dbk_disasm)
 
 if(NOT TOOLSET_WIN32)

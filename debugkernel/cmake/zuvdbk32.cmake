@@ -24,6 +24,7 @@ toolset_add_gtest(dbk_support_tests
           ${DBK_TESTS}/ProgramFileTest.cpp ${DBK_TESTS}/ResultTest.cpp
           ${DBK_TESTS}/StubEvaluatorTest.cpp ${DBK_TESTS}/LogEvMgrTest.cpp
           ${DBK_TESTS}/EventWaitTest.cpp ${DBK_TESTS}/WMHooksTest.cpp
+          ${DBK_TESTS}/RedirectedEventTest.cpp
   LIBS dbk_support)
 
 toolset_add_fuzzer(dbk_progfile_fuzz

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Disassembler.h"
+#include "InstrDisasm.h"
 
 using dbk::AddrValue;
 
@@ -60,6 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         d.instructionText(at, text, sizeof text);
         std::vector<char> small(textLen + 1);
         d.instructionText(at, small.data(), textLen);
+        // The disassembly slot's copy into a buffer exactly textLen bytes long.
+        std::vector<char> exact(textLen);
+        int32_t slotLen = 0;
+        uint32_t slotFlags = 0;
+        dbk::disasmInstruction(d, at, &slotLen, &slotFlags, exact.data(), int32_t(textLen));
         d.decode(at);
         d.prefixText(part, sizeof part);
         d.mnemonicText(part, sizeof part);

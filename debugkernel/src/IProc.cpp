@@ -218,11 +218,14 @@ void IProc::releaseInspectors(IThread* t) {
         if (!t || i->thread == t) i->stale = 1;
 }
 
-void IProc::pushEventThread(uint32_t tid) {
-    if (evThreadDepth < 5)
+void IProc::pushEventThread(uint32_t tid, uint32_t pid) {
+    if (evThreadDepth < 5) {
+        evPidStack[evThreadDepth] = pid;
         evThreadStack[evThreadDepth++] = tid;
-    else
+    } else {
+        evPidStack[4] = pid;
         evThreadStack[4] = tid;  // the newest event thread replaces the top
+    }
 }
 
 uint32_t IProc::popEventThread() {

@@ -78,8 +78,9 @@ class IProc : public DbkProc, public ListLink {
     void removeInspector(IInspect* i);
     // Marks stale the inspectors of thread t, or all of them when t is null.
     void releaseInspectors(IThread* t);
-    // The stack of thread ids whose events are being handled.
-    void pushEventThread(uint32_t tid);
+    // The stack of thread ids whose events are being handled, each with its event's process id
+    // (0: this process's own).
+    void pushEventThread(uint32_t tid, uint32_t pid = 0);
     uint32_t popEventThread();
 
     IDbk* dbk;
@@ -114,6 +115,7 @@ class IProc : public DbkProc, public ListLink {
     IDisasm* disasmObj = nullptr;
     int32_t handling = 0;
     uint32_t evThreadStack[5] = {};
+    uint32_t evPidStack[5] = {};
     int32_t evThreadDepth = 0;
     int32_t threadCount = 0;
     IProcOpts opts;

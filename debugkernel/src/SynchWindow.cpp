@@ -10,6 +10,7 @@
 #include "HookMsgRecord.h"
 #include "IProc.h"
 #include "LogEvMgr.h"
+#include "RedirectedEvent.h"
 #include "W32EvThread.h"
 #include "W32ProcFactory.h"
 
@@ -29,6 +30,21 @@ struct QueuedMsg : ListLink {
 bool gBusy = false;
 TypedList<QueuedMsg> gQueued;
 
+// The process an exception 0xE0010001 names by its first parameter, when that is one of the
+// kernel's live process records; else null (the event is its own process's, as usual).
+IProc* redirectedProc(IDbk* k, const EventRecord& e) {
+    const DEBUG_EVENT& de = e.win32;
+    if (de.dwDebugEventCode != EXCEPTION_DEBUG_EVENT) return nullptr;
+    const EXCEPTION_RECORD& x = de.u.Exception.ExceptionRecord;
+    const void* live[64];
+    size_t n = 0;
+    for (IProc* p : k->procs)
+        if (!p->ended && n < 64) live[n++] = p;
+    return static_cast<IProc*>(const_cast<void*>(
+        redirectedRecord(true, x.ExceptionCode, x.NumberParameters,
+                         uint64_t(x.ExceptionInformation[0]), live, n)));
+}
+
 void onWin32(IDbk* k, DbgEvThread* t) {
     gBusy = true;
     DbkLock lock(k, "Idbk::WndProc DBK_EV_WIN32");
@@ -37,7 +53,8 @@ void onWin32(IDbk* k, DbgEvThread* t) {
     EventRecord& e = t->event();
     uint32_t pid = e.pid;
     for (int n = 0;; ++n) {
-        IProc* p = k->findProcByPid(pid);
+        IProc* p = redirectedProc(k, e);
+        if (!p) p = k->findProcByPid(pid);
         if (!p) {
             // No process of ours: continue the event so the event thread does not wait forever.
             k->contParms.queuePendingContinue(e.pid, e.tid);
@@ -45,7 +62,8 @@ void onWin32(IDbk* k, DbgEvThread* t) {
             break;
         }
         e.proc = p;
-        p->pushEventThread(e.tid);
+        // A redirected event is still continued under its own process id.
+        p->pushEventThread(e.tid, e.pid);
         doEvent(p->handlers, n < 5);
         if (n >= 5) break;
         pid = k->apiBlocked.waitNext();

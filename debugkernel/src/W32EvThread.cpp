@@ -34,8 +34,11 @@ int W32EvThread::poll(DWORD ms) {
         de.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT &&
         de.u.Exception.dwFirstChance)
         how = DBG_EXCEPTION_NOT_HANDLED;
-    if (de.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT)
+    if (de.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) {
+        // An ignored child was counted as live when it arrived.
         ignore_.removeByKey(int32_t(de.dwProcessId));
+        if (liveDebuggees_ > 0) --liveDebuggees_;
+    }
     ContinueDebugEvent(de.dwProcessId, de.dwThreadId, how);
     ev_.kind = 0;
     return 0;

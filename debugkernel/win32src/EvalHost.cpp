@@ -205,19 +205,23 @@ void EvalHost::finishRequest() {
     if (args.callsBegun == 0) args.busy = 0;
 }
 
+uint32_t EvalHost::prepareStub() {
+    const uint32_t page = scratchPage();
+    const uint32_t rtlUnwind = rtlUnwindAddress();
+    if (!args.stub && rtlUnwind && page) {
+        const auto stub = makeCallStub(rtlUnwind);
+        if (writeMem(page, stub.data(), int32_t(stub.size())) == int32_t(stub.size()))
+            args.stub = page;
+    }
+    return scratchReady() && page && args.stub ? args.stub : 0;
+}
+
 uint32_t EvalHost::beginCall() {
     ThreadWords w;
     if (!signals_ || !threadWords(w)) return 0;
     if (threadOnEventException()) return 0;
     if (args.callsBegun == 0) {
-        const uint32_t page = scratchPage();
-        const uint32_t rtlUnwind = rtlUnwindAddress();
-        if (!args.stub && rtlUnwind && page) {
-            const auto stub = makeCallStub(rtlUnwind);
-            if (writeMem(page, stub.data(), int32_t(stub.size())) == int32_t(stub.size()))
-                args.stub = page;
-        }
-        if (!scratchReady() || !page || !args.stub) return 0;
+        if (!prepareStub()) return 0;
         saveThreadRegs(1);
         if (!wordsSaved_) {
             saved_ = w;

@@ -55,6 +55,10 @@ class EvalHost : public DbEval32ClntOps {
     // Runs the request in the block and finishes it (restoring what a call changed).
     void serve();
 
+    // Writes the call stub into the scratch page when it is not there yet; answers its address
+    // once the page is ready, else 0.
+    uint32_t prepareStub();
+
     // DbEval32ClntOps: function calls and scratch space.
     uint32_t beginCall() override;
     void endCall() override;

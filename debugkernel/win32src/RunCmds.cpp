@@ -5,6 +5,7 @@
 #include "DbgEvThread.h"
 #include "IDbk.h"
 #include "RunHndlr.h"
+#include "TerminateRules.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
 
@@ -223,36 +224,67 @@ TerminateHndlr::TerminateHndlr(W32Proc* p, int32_t re)
 
 int TerminateHndlr::start(DbkResult* r) {
     W32Proc* p = w32proc();
-    if (!p->active) {
-        *r = DbkResult::error(ERR_NOT_ACTIVE);
+    if (uint32_t err = terminateRefusal(p->active, restart, p->path != nullptr,
+                                        pending(p, HK_TERMINATE, this))) {
+        *r = DbkResult::error(err);
         return 3;
     }
-    if (restart) {
-        // Starting the program again is not offered by this kernel; an attached one never was.
-        *r = DbkResult::error(p->path ? ERR_STATE : ERR_ATTACHED);
-        return 3;
-    }
-    if (pending(p, HK_TERMINATE, this)) {
-        *r = DbkResult::error(ERR_STATE);
-        return 3;
-    }
+    bool nt = p->dbk->isNT != 0;
     p->terminating = 1;
-    p->terminateRequested = 1;
-    for (IThread* t : p->threads)
-        if (t->runState == STOPPED) t->resume();
-    if (!TerminateProcess(p->createInfo.hProcess, 99)) {
-        ErrInfo e = ErrInfo::osError(ERR_OS, GetLastError());
-        p->dbk->setLastError(e);
-        *r = DbkResult::error(ERR_OS, true);
-        return 3;
+    p->accounting.requested = 1;
+    // On Windows 95 each stopped thread leaves through ExitThread; the process is terminated
+    // once every thread is accounted for (after a continue).
+    bool anyStopped = false, allSent = true;
+    for (IThread* t : p->threads) {
+        if (t->runState != STOPPED) continue;
+        anyStopped = true;
+        if (!nt && !p->sendToExitThread(static_cast<W32Thread*>(t))) allSent = false;
+        t->resume();
+    }
+    if (nt || !anyStopped || !allSent) {
+        if (!TerminateProcess(p->createInfo.hProcess, 99)) {
+            ErrInfo e = ErrInfo::osError(ERR_OS, GetLastError());
+            p->dbk->setLastError(e);
+            *r = DbkResult::error(ERR_OS, true);
+            return 3;
+        }
     }
     return deferred(r);
 }
 
 int TerminateHndlr::handleEvent() {
     EventRecord& e = proc->dbk->currentEvThread->event();
+    W32Proc* p = w32proc();
+    if (e.kind == EV_ADVANCE) {
+        if (e.advanceHndlr != this) return 0;
+        // The old run is cleaned up: the program starts again under the same number.
+        p->keepForRestart = 0;
+        uint32_t err = p->restartProgram();
+        complete();
+        if (err) {
+            uint32_t ticket = result.ticket;
+            result = ErrInfo::osError(ERR_OS, err);
+            result.ticket = ticket;
+        }
+        return 1;
+    }
     if (e.kind != EV_WIN32 || e.win32.dwDebugEventCode != EXIT_PROCESS_DEBUG_EVENT) return 0;
-    complete();
+    if (!restart) {
+        complete();
+        return 1;
+    }
+    // The process is kept; the start waits until this event is over and the process cleaned up.
+    auto* copy = new EventRecord;
+    copy->dbk = p->dbk;
+    postAdvance(*copy, this, 0, p, nullptr);
+    if (!PostMessageA(p->dbk->window(), DBK_EV_ADVANCE, reinterpret_cast<WPARAM>(copy),
+                      reinterpret_cast<LPARAM>(p->evThread))) {
+        delete copy;
+        complete(ERR_OS);
+        return 1;
+    }
+    p->keepForRestart = 1;
+    mask = EV_ADVANCE;
     return 1;
 }
 

@@ -6,11 +6,14 @@
 #include <cstring>
 
 #include "AddrBreakHndlr.h"
+#include "DataBkPtHndlr.h"
 #include "DbgEvThread.h"
 #include "DbkClntOps.h"
 #include "DbkLock.h"
 #include "IBkPt.h"
 #include "IDbk.h"
+#include "IDisasm.h"
+#include "InstrDisasm.h"
 #include "JavaProc.h"
 #include "SymTabJava.h"
 #include "RunCmds.h"
@@ -87,6 +90,7 @@ W32Proc::~W32Proc() {
     }
     symTabCount = 0;
     if (java) delete java->symTab;
+    for (SymTabJava* t : retiredJavaTabs) delete t;
     delete java;
     if (deferredFile) CloseHandle(deferredFile);
     std::free(baseName);
@@ -138,6 +142,17 @@ DbkResult W32Proc::start(const char* p, const char* args, const char* env, const
     std::free(javaPath);
     std::free(javaArgs);
     return handOverAndWait(0);
+}
+
+DbkResult W32Proc::adopt(uint32_t pid) {
+    // A child of a debuggee is debugged by the event thread already: nothing is handed over.
+    DbkResult r = eval.load();
+    if (!r.isOk()) return r;
+    procInfo.dwProcessId = pid;
+    attachPid = pid;
+    evThread = dbk->evThread();
+    eval.processStarted();
+    return DbkResult::ok();
 }
 
 DbkResult W32Proc::attach(uint32_t pid) {
@@ -348,21 +363,22 @@ int32_t W32Proc::symLookup(uint32_t a, uint32_t b, uint32_t c) {
     return e ? e->symLookup(a, b, c) : 0;
 }
 
-DbkResultWord W32Proc::disasm(AddrValue, int32_t* outLen, uint32_t*, char* buf, int32_t bufLen) {
-    // The process's decoder does not yet decode for the run-control commands.
-    if (outLen) *outLen = 0;
-    if (buf && bufLen > 0) buf[0] = 0;
-    return DbkResult::error(ERR_NO_SUCH);
+DbkResultWord W32Proc::disasm(AddrValue addr, int32_t* outLen, uint32_t* outFlags, char* buf,
+                              int32_t bufLen) {
+    // The process's decoder reads through readMem, which shows the bytes under planted int3s.
+    return disasmInstruction(*static_cast<IDisasm*>(getDisasm()), addr, outLen, outFlags, buf,
+                             bufLen);
 }
 
 void W32Proc::continueEvent(int32_t mode) {
     if (mode != CONTINUE && mode != EXCPT_CONTINUE) return;
     invalidateCache();
     uint32_t tid = evThreadDepth > 0 ? evThreadStack[evThreadDepth - 1] : 0;
-    ContinueDebugEvent(procInfo.dwProcessId, tid,
+    uint32_t pid = evThreadDepth > 0 ? evPidStack[evThreadDepth - 1] : 0;
+    ContinueDebugEvent(pid ? pid : procInfo.dwProcessId, tid,
                        mode == CONTINUE ? DBG_CONTINUE : DBG_EXCEPTION_NOT_HANDLED);
     popEventThread();
-    if (!dbk->isNT && terminateRequested && allThreadsAccounted)
+    if (accounting.terminateAfterContinue(dbk->isNT))
         TerminateProcess(createInfo.hProcess, 99);
 }
 
@@ -417,6 +433,8 @@ void W32Proc::finishEvent(int32_t mode) {
 
 int32_t W32Proc::prepareEvent(EventRecord& e) {
     if (e.kind != EV_WIN32) return 1;
+    accounting.beforeEvent(dbk->isNT, threadCount,
+                           [this] { return toolHelpThreadCount(procInfo.dwProcessId); });
     pruneAddrHndlrs(this, false);
     const DEBUG_EVENT& de = e.win32;
     e.thread = findThreadByOsId(de.dwThreadId);
@@ -456,6 +474,7 @@ void W32Proc::cleanUp() {
             runHndlr->dropAll();
             continue;
         }
+        if (dataHndlr && h == static_cast<EvHndlr*>(dataHndlr)) dataHndlr = nullptr;
         delHndlr(handlers, h, false);
     }
     pruneAddrHndlrs(this, true);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "AddrBreakHndlr.h"
 #include "DataPages.h"
@@ -11,6 +12,7 @@
 #include "GlobalLogBlocks.h"
 #include "IProc.h"
 #include "LogEvMgr.h"
+#include "TerminateRules.h"
 
 namespace dbk {
 
@@ -20,6 +22,7 @@ class IBkPt;
 class SymTab32;
 class DataBkPtHndlr;
 class JavaProc;
+class SymTabJava;
 
 class W32Proc : public IProc, private DebuggeeMemory {
   public:
@@ -37,6 +40,8 @@ class W32Proc : public IProc, private DebuggeeMemory {
     // Start (path given) or attach on the IDE's thread; an error result leaves nothing running.
     DbkResult start(const char* path, const char* args, const char* env, const char* dir);
     DbkResult attach(uint32_t pid);
+    // A child process of a debuggee, whose creation event is being handled.
+    DbkResult adopt(uint32_t pid);
 
     // IProc slots.
     DbkResultWord getOsHandles(void** process, uint32_t* pid, uint32_t* base) override;
@@ -63,8 +68,8 @@ class W32Proc : public IProc, private DebuggeeMemory {
     DbkSrcBkPt* newSrcBkPt(DbkSrcBkPtClntOps* client, int32_t plantNow) override;
     DbkAddrBkPt* newAddrBkPt(DbkAddrBkPtClntOps* client, AddrValue addr, int32_t len,
                              int32_t kind) override;
-    DbkRKEvBkPt* newRKBkPt(DbkBkPtClntOps*) override { return nullptr; }
-    DbkXEvBkPt* setXEvBkPt(DbkXEvBkPtClntOps*) override { return nullptr; }
+    DbkRKEvBkPt* newRKBkPt(DbkBkPtClntOps* client) override;
+    DbkXEvBkPt* setXEvBkPt(DbkXEvBkPtClntOps* client) override;
     DbkResultWord delBkPt(DbkBkPt* bkpt) override;
     DbkResultWord delAllBkPts() override;
     int32_t getEvent(void* record280) override;
@@ -76,14 +81,19 @@ class W32Proc : public IProc, private DebuggeeMemory {
     int32_t clearDataBkPt(void* addrBkPt) override;
     // An access violation in a watched page: the access is handed to the data-watch command.
     bool dataFault(uint32_t fault, bool write, uint32_t instruction, W32Thread* t);
-    int32_t enableRK(void*) override { return 0; }
-    int32_t disableRK(void*) override { return 0; }
-    uint32_t readWord(void*) override { return 0; }
-    void writeWord(void*, uint32_t) override {}
+    int32_t enableRK(void* rkBkPt) override;
+    int32_t disableRK(void* rkBkPt) override;
+    // The word at the debuggee address held in a field of the checker record.
+    uint32_t readWord(void* recordField) override;
+    void writeWord(void* recordField, uint32_t value) override;
     uint32_t getPid() override { return procInfo.dwProcessId; }
     int32_t startOnEventThread() override;
-    int32_t nextSeqNo() override { return ++seqNo; }
-    void setSeqNo(int32_t n) override { seqNo = n; }
+    // With the memory checker armed its error-number word holds the sequence number.
+    int32_t nextSeqNo() override;
+    void setSeqNo(int32_t n) override;
+    // The memory checker's module came (its breakpoint may arm now) or went (it is disarmed).
+    void checkerModuleLoaded(SymTab32* table);
+    void checkerModuleUnloaded(SymTab32* table);
     int32_t setStmtBkPts(int32_t on, uint32_t address) override;
     // The Win32 symbol table whose ranges hold address, or none.
     SymTab32* symTabHolding(uint32_t address);
@@ -114,6 +124,13 @@ class W32Proc : public IProc, private DebuggeeMemory {
     uint32_t findExport(const char* module, const char* name, uint32_t& cache);
     // The first Win32 symbol table of the module at base, or none.
     SymTab32* symTabAt(uint32_t base);
+
+    // Terminate and restart (W32ProcTerminate.cpp). Sends a stopped thread into ExitThread
+    // (the Windows 95 terminate); false when the debuggee's ExitThread is unknown.
+    bool sendToExitThread(W32Thread* t);
+    // Starts the program again under this process's number after its end; answers the
+    // system error of a refused start, else 0.
+    uint32_t restartProgram();
 
     // Breakpoints.
     void plantAll();
@@ -148,8 +165,7 @@ class W32Proc : public IProc, private DebuggeeMemory {
     STARTUPINFOA startupInfo = {};
     PROCESS_INFORMATION procInfo = {};
     CREATE_PROCESS_DEBUG_INFO createInfo = {};
-    int32_t terminateRequested = 0;
-    int32_t allThreadsAccounted = 0;
+    ThreadAccounting accounting;  // the Windows 95 terminate's flags
     Eval32 eval;
     uint32_t loaderBpAddress = 0;
     int32_t seqNo = 0;
@@ -163,12 +179,18 @@ class W32Proc : public IProc, private DebuggeeMemory {
     GlobalLogBlocks logBlocks;
     LogEvMgr eventLog{logBlocks};
     JavaProc* java = nullptr;  // a Java target's record, or none
+    // Java symbol tables of earlier runs (a restart): kept while the process lives, as the
+    // current run's is.
+    std::vector<SymTabJava*> retiredJavaTabs;
 
   private:
     size_t readRaw(uint32_t address, void* buf, size_t n) override;
     void hideBreakpoints(uint32_t address, int32_t len, uint8_t* buf);
     DbkResult handOverAndWait(uint32_t pidToAttach);
 };
+
+// The threads a ToolHelp snapshot finds owned by the process; -1 without ToolHelp.
+int32_t toolHelpThreadCount(uint32_t pid);
 
 // The image-start callback (an address callback).
 int32_t imageStartHandler(uint32_t address, AddrBreakHndlr::CallBack* callback, W32Proc* proc,

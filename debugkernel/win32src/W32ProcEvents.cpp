@@ -99,7 +99,7 @@ int W32Proc::onCreateThread(const DEBUG_EVENT& de, int32_t& mode) {
     e.thread = t;
     tellCreated(this, t);
     postReduce(e, this, runHndlr, THREAD_CREATE, this, t);
-    if (!dbk->isNT && !allThreadsAccounted) allThreadsAccounted = 1;
+    accounting.threadCreated(dbk->isNT);
     mode = CONTINUE;
     return 2;
 }

@@ -20,8 +20,11 @@ DbkResult attachW32Proc(IDbk* dbk, int32_t number, DbkProcClntOps* sink, uint32_
     return p->attach(pid);
 }
 
-IProc* adoptW32Proc(IDbk*, int32_t, uint32_t, uint32_t) {
-    // Child processes run on undebugged: adopting them needs the event thread's attach path.
+IProc* adoptW32Proc(IDbk* dbk, int32_t number, uint32_t pid, uint32_t) {
+    // No sink yet: the window procedure asks the IDE for one once the process is listed.
+    auto* p = new W32Proc(dbk, number, nullptr);
+    if (p->adopt(pid).isOk()) return p;
+    delete p;  // a child that cannot be adopted is ignored
     return nullptr;
 }
 

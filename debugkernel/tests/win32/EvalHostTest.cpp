@@ -270,6 +270,23 @@ TEST(EvalHost, StubIsWrittenOnceAtThePageStartWithRtlUnwindPatched) {
     ASSERT_TRUE(s.host.callReturned(false));
 }
 
+TEST(EvalHost, PreparingTheStubWritesItOnceAndAnswersItOnlyWhenThePageIsReady) {
+    Session s;
+    s.host.ready = 0;
+    EXPECT_EQ(s.host.prepareStub(), 0u);  // written, but the page is not ready yet
+    ASSERT_EQ(s.host.args.stub, kPage);
+    const auto stub = makeCallStub(kRtlUnwind);
+    for (size_t i = 0; i < stub.size(); ++i) ASSERT_EQ(s.host.mem[kPage + uint32_t(i)], stub[i]);
+    s.host.ready = 1;
+    s.host.mem[kPage] = 0;  // a second preparation does not write it again
+    EXPECT_EQ(s.host.prepareStub(), kPage);
+    EXPECT_EQ(s.host.mem[kPage], 0);
+    Session none;
+    none.host.rtlUnwind = 0;  // RtlUnwind unknown: no stub
+    EXPECT_EQ(none.host.prepareStub(), 0u);
+    EXPECT_TRUE(none.host.mem.empty());
+}
+
 TEST(EvalHost, FaultingCallReportsAndRestoresTheRegisters) {
     Session s;
     const DbkRegs before = s.host.regs;
