@@ -23,7 +23,7 @@ toolset_add_gtest(dbk_java_tests
           ${DBK_JAVA_TESTS}/ClassFileInfoTest.cpp ${DBK_JAVA_TESTS}/JavaLaunchLineTest.cpp
           ${DBK_JAVA_TESTS}/JavaTextTest.cpp ${DBK_JAVA_TESTS}/JavaInspectorTest.cpp
           ${DBK_JAVA_TESTS}/JavaEventCoreTest.cpp ${DBK_JAVA_TESTS}/JavaLineBkPtTest.cpp
-  LIBS dbk_java javavm_records)
+  LIBS dbk_java javavm_records dbk_w32portable)
 target_include_directories(dbk_java_tests PRIVATE ${DBK_JAVA_TESTS})
 if(NOT TOOLSET_WIN32)
   # References: javac and javap for class files, Python's list2cmdline for the quoting rules of

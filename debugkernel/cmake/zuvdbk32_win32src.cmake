@@ -12,6 +12,8 @@ add_library(dbk_w32portable STATIC
   ${DBK_W32SRC}/CallStub.cpp
   ${DBK_W32SRC}/CodePages.cpp
   ${DBK_W32SRC}/DataPages.cpp
+  ${DBK_W32SRC}/XEvHooks.cpp
+  ${DBK_W32SRC}/RKChecker.cpp
   ${DBK_W32SRC}/EvalHost.cpp
   ${DBK_W32SRC}/TerminateRules.cpp)
 target_include_directories(dbk_w32portable PUBLIC ${DBK_W32SRC} ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -21,7 +23,8 @@ toolset_add_gtest(dbk_w32portable_tests
   SOURCES ${DBK_W32TESTS}/ReadCacheTest.cpp ${DBK_W32TESTS}/ModuleExportsTest.cpp
           ${DBK_W32TESTS}/ModuleFileTest.cpp ${DBK_W32TESTS}/ExceptionTextTest.cpp
           ${DBK_W32TESTS}/CallStubTest.cpp ${DBK_W32TESTS}/EvalHostTest.cpp
-          ${DBK_W32TESTS}/DataPagesTest.cpp ${DBK_W32TESTS}/TerminateRulesTest.cpp
+          ${DBK_W32TESTS}/DataPagesTest.cpp ${DBK_W32TESTS}/RKCheckerTest.cpp
+          ${DBK_W32TESTS}/TerminateRulesTest.cpp ${DBK_W32TESTS}/XEvHooksTest.cpp
   LIBS dbk_w32portable)
 
 if(NOT TOOLSET_WIN32)
@@ -39,6 +42,12 @@ if(NOT TOOLSET_WIN32)
     target_compile_definitions(dbk_w32portable_tests PRIVATE
       "DBK_OBJDUMP=\"${DBK_NATIVE_OBJDUMP}\"" "DBK_AS=\"${DBK_NATIVE_AS}\""
       "DBK_OBJCOPY=\"${DBK_NATIVE_OBJCOPY}\"" "DBK_CALLSTUB_S=\"${DBK_W32TESTS}/CallStub.s\"")
+  endif()
+  # The stand-in memory checker built with the mingw compiler (platform/rk32).
+  if(TARGET rk32_fixture AND DBK_NATIVE_OBJDUMP)
+    add_dependencies(dbk_w32portable_tests rk32_fixture)
+    target_compile_definitions(dbk_w32portable_tests PRIVATE
+      "RK32_FIXTURE_DLL=\"${RK32_FIXTURE_DLL}\"" "DBK_OBJDUMP=\"${DBK_NATIVE_OBJDUMP}\"")
   endif()
 endif()
 
@@ -62,6 +71,16 @@ toolset_add_fuzzer(dbk_codepages_fuzz
   LIBS dbk_w32portable
   CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/codepages)
 
+toolset_add_fuzzer(dbk_xevhooks_fuzz
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/xevhooks_fuzz.cpp
+  LIBS dbk_w32portable
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/xevhooks)
+
+toolset_add_fuzzer(dbk_rkchecker_fuzz
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/rkchecker_fuzz.cpp
+  LIBS dbk_w32portable
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/rkchecker)
+
 toolset_add_fuzzer(dbk_exports_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/exports_fuzz.cpp
   LIBS dbk_w32portable
@@ -79,7 +98,9 @@ if(TOOLSET_WIN32)
     ${DBK_W32SRC}/SymTab32.cpp
     ${DBK_W32SRC}/SymTab32Pages.cpp
     ${DBK_W32SRC}/W32SrcBkPt.cpp
+    ${DBK_W32SRC}/W32XEvBkPt.cpp
     ${DBK_W32SRC}/IBkPt.cpp
+    ${DBK_W32SRC}/IRKEvBkPt.cpp
     ${DBK_W32SRC}/RunCmds.cpp
     ${DBK_W32SRC}/InstrStepOverHndlr.cpp
     ${DBK_W32SRC}/StmtStepHndlr.cpp
@@ -115,12 +136,20 @@ if(TOOLSET_WIN32)
   # A program that loads and frees a DLL, and a marked image (its start address holds the header).
   add_library(dbk_debuggee_dll SHARED ${DBK_W32TESTS}/debuggees/dbkdll.c)
   target_compile_options(dbk_debuggee_dll PRIVATE -g -O0)
+  # A fixed base, which the event-log session expects in the DLL's module-loaded record.
+  target_link_options(dbk_debuggee_dll PRIVATE -Wl,--image-base,0x69140000)
   set_target_properties(dbk_debuggee_dll PROPERTIES PREFIX "" OUTPUT_NAME dbkdll
     RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
   add_executable(dbk_debuggee_modules ${DBK_W32TESTS}/debuggees/modules.c)
   set_target_properties(dbk_debuggee_modules PROPERTIES
     OUTPUT_NAME modules RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
   add_dependencies(dbk_debuggee_modules dbk_debuggee_dll)
+  # A program with a debug string, its DLL loaded and freed, and the lines program as its child.
+  add_executable(dbk_debuggee_spawn ${DBK_W32TESTS}/debuggees/spawn.c)
+  target_compile_options(dbk_debuggee_spawn PRIVATE -g -O0)
+  set_target_properties(dbk_debuggee_spawn PROPERTIES
+    OUTPUT_NAME spawn RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
+  add_dependencies(dbk_debuggee_spawn dbk_debuggee_dll dbk_debuggee_lines)
   add_executable(dbk_debuggee_marked ${DBK_W32TESTS}/debuggees/marked_main.c)
   set_target_properties(dbk_debuggee_marked PROPERTIES
     OUTPUT_NAME marked RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
@@ -160,6 +189,42 @@ if(TOOLSET_WIN32)
             -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
     DEPENDS dbk_debuggee_datawatch ${DBK_W32TESTS}/DebuggeeLabels.cmake
     COMMENT "objdump -d of the data-watch debuggee")
+  # A C++ program with the exception-event record of platform/debuggerhook, and where objdump
+  # puts the record's hook point and the program's int3.
+  add_executable(dbk_debuggee_cxxevents ${DBK_W32TESTS}/debuggees/cxxevents.cpp
+    ${DBK_W32TESTS}/debuggees/cxxevents_globals.c)
+  target_link_libraries(dbk_debuggee_cxxevents PRIVATE debuggerhook)
+  target_compile_options(dbk_debuggee_cxxevents PRIVATE -g -O0)
+  set_target_properties(dbk_debuggee_cxxevents PROPERTIES
+    OUTPUT_NAME cxxevents RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
+  add_custom_command(OUTPUT ${debuggee_dir}/CxxEventsDebuggee.h
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_cxxevents>
+            -DOUT=${debuggee_dir}/CxxEventsDebuggee.h
+            -DLABELS=_debuggerHookPoint,_cxx_stop
+            -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    DEPENDS dbk_debuggee_cxxevents ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    COMMENT "objdump -d of the C++ exception debuggee")
+  # A program of the stand-in memory checker (platform/rk32), with RK32.DLL beside it.
+  add_executable(dbk_debuggee_rkcheck ${DBK_W32TESTS}/debuggees/rkcheck.c)
+  target_compile_options(dbk_debuggee_rkcheck PRIVATE -g -O0)
+  target_link_libraries(dbk_debuggee_rkcheck PRIVATE rk32_standin)
+  set_target_properties(dbk_debuggee_rkcheck PROPERTIES
+    OUTPUT_NAME rkcheck RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
+  add_custom_command(TARGET dbk_debuggee_rkcheck POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:rk32_standin> ${debuggee_dir}/)
+  # A program that loads RK32.DLL at run time, twice.
+  add_executable(dbk_debuggee_rkload ${DBK_W32TESTS}/debuggees/rkload.c)
+  target_compile_options(dbk_debuggee_rkload PRIVATE -g -O0)
+  set_target_properties(dbk_debuggee_rkload PROPERTIES
+    OUTPUT_NAME rkload RUNTIME_OUTPUT_DIRECTORY ${debuggee_dir})
+  add_dependencies(dbk_debuggee_rkload dbk_debuggee_rkcheck)
+  add_custom_command(OUTPUT ${debuggee_dir}/RkCheckDebuggee.h
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_rkcheck>
+            -DOUT=${debuggee_dir}/RkCheckDebuggee.h
+            -DLABELS=_rk_call
+            -P ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    DEPENDS dbk_debuggee_rkcheck ${DBK_W32TESTS}/DebuggeeLabels.cmake
+    COMMENT "objdump -d of the memory-checker debuggee")
   add_custom_command(OUTPUT ${debuggee_dir}/LinesMainDisasm.h
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${DBK_OBJDUMP} -DEXE=$<TARGET_FILE:dbk_debuggee_lines>
             -DOUT=${debuggee_dir}/LinesMainDisasm.h -DFUNCTION=_main
@@ -168,7 +233,8 @@ if(TOOLSET_WIN32)
     COMMENT "objdump -d -M intel of the lines debuggee's main")
   add_custom_target(dbk_debuggee_labels DEPENDS ${debuggee_dir}/RegsDebuggee.h
     ${debuggee_dir}/LinesDebuggee.h ${debuggee_dir}/StepOverDebuggee.h
-    ${debuggee_dir}/DataWatchDebuggee.h ${debuggee_dir}/LinesMainDisasm.h)
+    ${debuggee_dir}/DataWatchDebuggee.h ${debuggee_dir}/LinesMainDisasm.h
+    ${debuggee_dir}/CxxEventsDebuggee.h ${debuggee_dir}/RkCheckDebuggee.h)
 
   # The kernel debugging real programs, in process (the kernel's classes linked in).
   toolset_add_gtest(dbk_win32_tests
@@ -176,7 +242,7 @@ if(TOOLSET_WIN32)
     LIBS dbk_kernel
     TIMEOUT 300)
   add_dependencies(dbk_win32_tests dbk_debuggee_labels dbk_debuggee_loop dbk_debuggee_exceptions dbk_debuggee_stepover
-    dbk_debuggee_datawatch
+    dbk_debuggee_datawatch dbk_debuggee_spawn dbk_debuggee_rkcheck dbk_debuggee_rkload
     dbk_debuggee_modules dbk_debuggee_marked dbk_debuggee_lines xtal32_standin)
   target_include_directories(dbk_win32_tests PRIVATE ${debuggee_dir} ${DBK_W32SRC})
   target_compile_definitions(dbk_win32_tests PRIVATE

@@ -36,7 +36,17 @@ class DbkSrcBkPt : public DbkBkPt {
 };
 
 class DbkRKEvBkPt;
-class DbkXEvBkPt;
+
+// The exception-event breakpoint: what a thread that stopped with XEV was told by its run-time.
+class DbkXEvBkPt : public DbkBkPt {
+  public:
+    // Writes the thread's report (268 bytes: native form code, value, 0, text; Java form code,
+    // class) into record; 1 when written, 0 when the thread did not stop with XEV.
+    virtual int32_t getReport(DbkThread* thread, void* record) = 0;  // 5
+
+  protected:
+    ~DbkXEvBkPt() = default;
+};
 
 class DbkBkPtClntOps {
   public:
@@ -52,6 +62,12 @@ class DbkAddrBkPtClntOps : public DbkBkPtClntOps {
     ~DbkAddrBkPtClntOps() = default;
 };
 
+// The memory checker's breakpoint: the common slots only.
+class DbkRKEvBkPt : public DbkBkPt {
+  protected:
+    ~DbkRKEvBkPt() = default;
+};
+
 // The IDE's side of a source breakpoint: where it is.
 class DbkSrcBkPtClntOps : public DbkBkPtClntOps {
   public:
@@ -63,6 +79,9 @@ class DbkSrcBkPtClntOps : public DbkBkPtClntOps {
     ~DbkSrcBkPtClntOps() = default;
 };
 
-class DbkXEvBkPtClntOps;
+class DbkXEvBkPtClntOps : public DbkBkPtClntOps {
+  protected:
+    ~DbkXEvBkPtClntOps() = default;
+};
 
 }  // namespace dbk

@@ -124,12 +124,15 @@ SymTab32* Eval32::loadModule(HANDLE file, uint32_t base, const char* path) {
                            int32_t(ranges.size()), list);
     copyText(name, t->moduleName, 255);
     proc->addSymTab(t);
-    // Breakpoints waiting for their code may find it in a table with symbols.
-    if (t->hasSyms) proc->plantAll();
+    // Breakpoints waiting for their code may find it in a table with symbols; the exception-event
+    // breakpoint arms any module's run-time record.
+    if (t->hasSyms || proc->xevBkPt) proc->plantAll();
+    proc->checkerModuleLoaded(t);
     return t;
 }
 
 void Eval32::unloadModule(SymTab32* t) {
+    proc->checkerModuleUnloaded(t);
     proc->removeSymTab(t);
 }
 

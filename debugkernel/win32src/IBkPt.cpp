@@ -69,6 +69,10 @@ void W32Proc::notifyBkPts() {
 
 void W32Proc::plantAll() {
     bool any = false;
+    // Planted breakpoints take in what arrived since (an exception-event breakpoint arms the
+    // modules loaded after it was planted).
+    ListIter planted(plantedBkPts);
+    while (auto* b = static_cast<IBkPt*>(planted.next())) b->refresh();
     ListIter it(unplantedBkPts);
     while (auto* b = static_cast<IBkPt*>(it.next())) {
         b->refresh();

@@ -16,6 +16,7 @@
 #include "SymTabJava.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
+#include "W32XEvBkPt.h"
 
 namespace dbk {
 
@@ -83,6 +84,7 @@ int JavaEvHndlr::handleEvent() {
 void JavaEvHndlr::onEvent(W32Thread* n) {
     W32Proc* p = w32proc();
     posted_ = 0;
+    xevEvent_ = 0;
     current_ = n;
     if (!n) {
         p->finishEvent(CONTINUE);
@@ -101,8 +103,10 @@ void JavaEvHndlr::onEvent(W32Thread* n) {
         case JavaEventEnd::STOP:
         case JavaEventEnd::STOP_FAULT:
             n->stopReasons = DbkTStop_INTERP_EVENT;
-            if (j && j->stopReasons != XEV)
-                j->stopReasons = end == JavaEventEnd::STOP_FAULT ? FAULT : AT_BP;
+            if (j)
+                j->stopReasons = xevEvent_                          ? XEV
+                                 : end == JavaEventEnd::STOP_FAULT ? FAULT
+                                                                   : AT_BP;
             p->finishEvent(NO_CONTINUE);
             return;
         case JavaEventEnd::RUN_ON:
@@ -181,8 +185,14 @@ void JavaEvHndlr::exceptionThrown(uint32_t catchAt, const std::string& className
 }
 
 int32_t JavaEvHndlr::exceptionBreakpointStops() {
-    // This process has no exception-event breakpoint of its own.
-    return -1;
+    auto* x = static_cast<W32XEvBkPt*>(w32proc()->xevBkPt);
+    JavaThread* j = current_ ? current_->java : nullptr;
+    if (!x || !j) return -1;
+    // The Java thread's reason is XEV; its report is made from the exception just recorded.
+    xevEvent_ = 1;
+    j->stopReasons = XEV;
+    if (!proc->sink || !x->client) return 0;
+    return x->client->hit(j->currentAddress(), j) ? 1 : 0;
 }
 
 void JavaEvHndlr::cancelJavaSteps() {

@@ -56,6 +56,7 @@ class JavaEvHndlr : public EvHndlr, private JavaEventHost {
 
     W32Thread* current_ = nullptr;  // the event's native thread while it is handled
     int posted_ = 0;                // the event went to a step command
+    int xevEvent_ = 0;              // the exception-event breakpoint decided this event
 };
 
 // Makes the Java thread of native thread n from the record at recordAddress (once per thread):

@@ -68,8 +68,8 @@ class W32Proc : public IProc, private DebuggeeMemory {
     DbkSrcBkPt* newSrcBkPt(DbkSrcBkPtClntOps* client, int32_t plantNow) override;
     DbkAddrBkPt* newAddrBkPt(DbkAddrBkPtClntOps* client, AddrValue addr, int32_t len,
                              int32_t kind) override;
-    DbkRKEvBkPt* newRKBkPt(DbkBkPtClntOps*) override { return nullptr; }
-    DbkXEvBkPt* setXEvBkPt(DbkXEvBkPtClntOps*) override { return nullptr; }
+    DbkRKEvBkPt* newRKBkPt(DbkBkPtClntOps* client) override;
+    DbkXEvBkPt* setXEvBkPt(DbkXEvBkPtClntOps* client) override;
     DbkResultWord delBkPt(DbkBkPt* bkpt) override;
     DbkResultWord delAllBkPts() override;
     int32_t getEvent(void* record280) override;
@@ -81,14 +81,19 @@ class W32Proc : public IProc, private DebuggeeMemory {
     int32_t clearDataBkPt(void* addrBkPt) override;
     // An access violation in a watched page: the access is handed to the data-watch command.
     bool dataFault(uint32_t fault, bool write, uint32_t instruction, W32Thread* t);
-    int32_t enableRK(void*) override { return 0; }
-    int32_t disableRK(void*) override { return 0; }
-    uint32_t readWord(void*) override { return 0; }
-    void writeWord(void*, uint32_t) override {}
+    int32_t enableRK(void* rkBkPt) override;
+    int32_t disableRK(void* rkBkPt) override;
+    // The word at the debuggee address held in a field of the checker record.
+    uint32_t readWord(void* recordField) override;
+    void writeWord(void* recordField, uint32_t value) override;
     uint32_t getPid() override { return procInfo.dwProcessId; }
     int32_t startOnEventThread() override;
-    int32_t nextSeqNo() override { return ++seqNo; }
-    void setSeqNo(int32_t n) override { seqNo = n; }
+    // With the memory checker armed its error-number word holds the sequence number.
+    int32_t nextSeqNo() override;
+    void setSeqNo(int32_t n) override;
+    // The memory checker's module came (its breakpoint may arm now) or went (it is disarmed).
+    void checkerModuleLoaded(SymTab32* table);
+    void checkerModuleUnloaded(SymTab32* table);
     int32_t setStmtBkPts(int32_t on, uint32_t address) override;
     // The Win32 symbol table whose ranges hold address, or none.
     SymTab32* symTabHolding(uint32_t address);

@@ -4,6 +4,7 @@
 
 #include "IThread.h"
 #include "W32TContext.h"
+#include "XEvHooks.h"
 
 namespace dbk {
 
@@ -74,7 +75,8 @@ class W32Thread : public IThread {
     DWORD previousSuspendCount = 0;
     ExceptionBlock exc;
     W32TContext ctx;
-    uint32_t hookUserBits = 0;  // the window-message hooks this thread counts as a user of
+    uint32_t hookUserBits = 0;
+    DebuggerHookData xevRecord;  // the run-time's record at the last exception-event hit  // the window-message hooks this thread counts as a user of
 };
 
 }  // namespace dbk

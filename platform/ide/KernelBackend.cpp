@@ -2,10 +2,12 @@
 #include "KernelBackend.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "DbkBkPt.h"
 #include "DbkInspect.h"
+#include "DbkNames.h"
 #include "DbkProc.h"
 #include "DbkThread.h"
 #include "LogEvMgr.h"
@@ -65,6 +67,13 @@ class KernelBackend::Breakpoint : public DbkSrcBkPtClntOps {
     DbkSrcBkPt* kernel = nullptr;
 };
 
+// The exception-event breakpoint as the IDE holds it: stops at every event.
+class KernelBackend::ExceptionEvents : public DbkXEvBkPtClntOps {
+  public:
+    int32_t hit(uint32_t, DbkThread*) override { return 1; }
+    void changed(int32_t, int32_t) override {}
+};
+
 // A memory or code watch as the IDE holds it. A one-shot watch (the step out's) stops only once
 // the stack has been popped above the frame it was set from, so a deeper call of the same
 // function returning to that address runs on.
@@ -81,9 +90,19 @@ class KernelBackend::Watch : public DbkAddrBkPtClntOps {
     DbkAddrBkPt* kernel = nullptr;
 };
 
-// The process sink: stop at the program's start.
+// The memory checker's breakpoint as the IDE holds it: every error it reports stops.
+class KernelBackend::Checker : public DbkBkPtClntOps {
+  public:
+    int32_t hit(uint32_t, DbkThread*) override { return 1; }
+    void changed(int32_t, int32_t) override {}
+    DbkRKEvBkPt* kernel = nullptr;
+};
+
+// The process sink: stop at the program's start; when the process ends, its event log is taken
+// out before the kernel removes the process.
 class KernelBackend::Sink : public IdeProcSink {
   public:
+    explicit Sink(KernelBackend* b) : backend(b) {}
     int32_t javaEntered(uint32_t, void*) override { return 1; }
     void threadExited(int32_t n) override {
         gEndOrder.push_back("thread-exited");
@@ -92,13 +111,16 @@ class KernelBackend::Sink : public IdeProcSink {
     void procExited() override {
         gEndOrder.push_back("process-exited");
         IdeProcSink::procExited();
+        if (DbkProc* p = backend->proc()) backend->takeLog(p, backend->kept_);
     }
+    KernelBackend* backend;
 };
 
 KernelBackend::KernelBackend(Dbk* d, std::string dir)
     : dbk_(d),
       programDir_(std::move(dir)),
-      sink_(std::make_unique<Sink>()),
+      sink_(std::make_unique<Sink>(this)),
+      xev_(std::make_unique<ExceptionEvents>()),
       adoptedBefore_(gClient.adopted.size()) {
     // A Unix folder is on Wine's Z: drive.
     if (!programDir_.empty() && programDir_[0] == '/') programDir_ = "Z:" + programDir_;
@@ -120,8 +142,21 @@ bool KernelBackend::processGone() {
 bool KernelBackend::waitStop() {
     DWORD end = GetTickCount() + kStopWait;
     while (int32_t(end - GetTickCount()) > 0) {
-        if (dbk_->waitEvents(100) && !runAdopted()) return true;
+        // A stop of an adopted child is run on; the session's own stop ends the wait.
+        if (dbk_->waitEvents(100) && (!runAdopted() || ownStop())) return true;
         if (processGone()) return true;
+    }
+    return false;
+}
+
+bool KernelBackend::ownStop() {
+    DbkProc* p = proc();
+    if (!p) return false;
+    int32_t ids[64] = {}, total = 0;
+    p->getThreadIds(ids, 64, &total);
+    for (int32_t i = 0; i < total && i < 64; ++i) {
+        DbkThread* t = p->getThread(ids[i]);
+        if (t && t->getThreadState() == STOPPED && t->getStopReasons() != 0) return true;
     }
     return false;
 }
@@ -181,6 +216,7 @@ bool KernelBackend::start(const std::string& program, std::string& out) {
         return false;
     }
     started_ = true;
+    xevView_ = nullptr;  // the exception-event breakpoint is the process's
     if (!waitStop()) {
         out = "no stop at the program's start";
         return false;
@@ -270,14 +306,23 @@ bool KernelBackend::stepOut(std::string& out) {
 
 bool KernelBackend::addressOf(const std::string& expr, uint32_t& address, std::string& out) {
     DbkThread* t = stoppedThread();
-    if (!t) return out = "no thread", false;
+    DbkProc* p = proc();
+    if (!t || !p) return out = "no thread", false;
     char buf[256] = {};
     uint32_t r1 = 0, r2 = 0, r3 = 0, result = 0;
     DbkResult r(t->evaluate(expr.c_str(), buf, sizeof buf, &r1, 0, 0, 0, 0, 0, &r2, 0, &r3,
                             &result));
-    if (!r.isOk() || result != 0 || r1 != 1) return out = "no address: " + std::string(buf), false;
-    address = r2;
-    return true;
+    if (r.isOk() && result == 0 && r1 == 1) {
+        address = r2;
+        return true;
+    }
+    // A function is no value of an expression: its name is looked up as the IDE does.
+    uint32_t named = uint32_t(p->symLookup(uint32_t(reinterpret_cast<uintptr_t>(expr.c_str())), 0, 0));
+    if (named) {
+        address = named;
+        return true;
+    }
+    return out = "no address: " + std::string(buf), false;
 }
 
 bool KernelBackend::watch(WatchKind kind, const std::string& address, uint32_t length,
@@ -361,21 +406,25 @@ std::string eventText(const DbkEventRec& e) {
 
 }  // namespace
 
-bool KernelBackend::events(std::vector<LoggedEvent>& records, std::string& out) {
-    DbkProc* p = proc();
-    if (!p) return out = "no process", false;
+void KernelBackend::takeLog(DbkProc* p, std::vector<LoggedEvent>& records) {
     for (int guard = 0; guard < 100000; ++guard) {
         DbkEventRec e{};
         if (!p->getEvent(&e)) break;
         records.push_back(LoggedEvent{e.seqNo, eventText(e)});
     }
+}
+
+bool KernelBackend::events(std::vector<LoggedEvent>& records, std::string&) {
+    // What the log held when the process ended, then what it holds now.
+    records.swap(kept_);
+    kept_.clear();
+    if (DbkProc* p = proc()) takeLog(p, records);
     return true;
 }
 
 bool KernelBackend::clearEvents(std::string& out) {
-    DbkProc* p = proc();
-    if (!p) return out = "no process", false;
-    p->clearEvents();
+    kept_.clear();
+    if (DbkProc* p = proc()) p->clearEvents();
     out = "cleared";
     return true;
 }
@@ -396,7 +445,12 @@ bool KernelBackend::disasm(const std::string& address, uint32_t count, std::stri
             return out = "nothing decoded at " + hex(at) + ": error " +
                          std::to_string(r.errCode()),
                    false;
-        out += (i ? " | " : "") + hex(at) + " " + text;
+        // The kernel's text keeps a place for the prefix: one space between words here.
+        std::string words;
+        for (const char* c = text; *c; ++c)
+            if (*c != ' ' || (!words.empty() && words.back() != ' ')) words += *c;
+        while (!words.empty() && words.back() == ' ') words.pop_back();
+        out += (i ? " | " : "") + hex(at) + " " + words;
         at += uint32_t(length);
     }
     return true;
@@ -583,6 +637,114 @@ bool KernelBackend::version(std::string& out) {
     // The kernel in this process takes the same word.
     out = (GetVersion() & 0x80000000u) ? "windows 95" : "windows nt";
     return true;
+}
+
+namespace {
+
+// The first number in an evaluator's value text: hexadecimal after "0x", else decimal.
+bool numberIn(const std::string& text, uint32_t& value) {
+    size_t hex = text.find("0x");
+    const char* at = nullptr;
+    int base = 10;
+    if (hex != std::string::npos) {
+        at = text.c_str() + hex + 2;
+        base = 16;
+    } else {
+        size_t digit = text.find_first_of("0123456789");
+        if (digit == std::string::npos) return false;
+        at = text.c_str() + digit;
+    }
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(at, &end, base);
+    if (end == at || v > 0xFFFFFFFFull) return false;
+    value = uint32_t(v);
+    return true;
+}
+
+}  // namespace
+
+bool KernelBackend::exceptionRanges(const std::vector<std::pair<uint32_t, uint32_t>>& ranges,
+                                    std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    std::vector<uint32_t> pairs;
+    for (auto [low, high] : ranges) {
+        pairs.push_back(low);
+        pairs.push_back(high);
+    }
+    DbkOption set = {DbkOption::kTag, 5, 0, uint32_t(ranges.size()),
+                     uint32_t(reinterpret_cast<uintptr_t>(pairs.data()))};
+    if (p->setProcOption(&set) != 1) return out = "option 5 refused", false;
+    DbkOption get = {DbkOption::kTag, 5, 0, 0, 0};
+    if (!DbkResult(p->getProcOption(&get)).isOk()) return out = "option 5 not readable", false;
+    out = std::to_string(get.value) + (get.value == 1 ? " range" : " ranges");
+    return true;
+}
+
+bool KernelBackend::exceptionEvents(std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    xevView_ = p->setXEvBkPt(xev_.get());
+    if (!xevView_) return out = "refused", false;
+    out = xevView_->isSet() ? "set" : "pending";
+    return true;
+}
+
+bool KernelBackend::exceptionReport(const std::string& expr, std::string& out) {
+    DbkThread* t = stoppedThread();
+    if (!t) return out = "no thread", false;
+    if (!xevView_) return out = "no exception-event breakpoint", false;
+    uint8_t record[268] = {};
+    if (!xevView_->getReport(t, record)) return out = "no exception event", false;
+    int32_t code = 0;
+    uint32_t value = 0;
+    std::memcpy(&code, record, 4);
+    bool java = t->getVmThread() == 2;
+    const char* text = reinterpret_cast<const char*>(record + (java ? 4 : 12));
+    out = std::to_string(code);
+    if (*text) out.append(" ").append(text);
+    if (expr.empty()) return true;
+    if (java) return out = "a Java report has no value", false;
+    std::memcpy(&value, record + 4, 4);
+    std::string shown;
+    if (!evaluate(expr, shown)) {
+        out.append(", cannot evaluate ").append(expr).append(": ").append(shown);
+        return false;
+    }
+    uint32_t expected = 0;
+    if (!numberIn(shown, expected)) {
+        out.append(", ").append(expr).append(" is not a number: ").append(shown);
+        return false;
+    }
+    char hex[64];
+    std::snprintf(hex, sizeof hex, "value 0x%08x, %s 0x%08x", unsigned(value), expr.c_str(),
+                  unsigned(expected));
+    if (value != expected) {
+        out.append(", ").append(hex);
+        return false;
+    }
+    out.append(", value = ").append(expr);
+    return true;
+}
+
+bool KernelBackend::memoryChecker(std::string& out) {
+    DbkProc* p = proc();
+    if (!p) return out = "no process", false;
+    if (!checker_) checker_ = std::make_unique<Checker>();
+    checker_->kernel = p->newRKBkPt(checker_.get());
+    if (!checker_->kernel) return out = "refused", false;
+    out = checker_->kernel->isSet() ? "set" : "pending";
+    return true;
+}
+
+bool KernelBackend::stopReasons(std::string& out) {
+    DbkThread* t = stoppedThread();
+    if (!t) return out = "no thread", false;
+    // Names as the kernel's trace gives them, each with one trailing blank but the last.
+    std::string text = stopReasonText(t->getStopReasons());
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    out = text;
+    return !text.empty();
 }
 
 }  // namespace ide

@@ -27,6 +27,10 @@ class KernelBackend : public SessionBackend {
     bool inspect(const std::string& expr, std::string& out) override;
     bool callStack(uint32_t max, std::string& out) override;
     bool terminate(std::string& out) override;
+    bool exceptionRanges(const std::vector<std::pair<uint32_t, uint32_t>>& ranges,
+                         std::string& out) override;
+    bool exceptionEvents(std::string& out) override;
+    bool exceptionReport(const std::string& expr, std::string& out) override;
     bool restart(std::string& out) override;
     bool version(std::string& out) override;
     bool runToSource(std::string& out) override;
@@ -40,10 +44,13 @@ class KernelBackend : public SessionBackend {
     bool disasm(const std::string& address, uint32_t count, std::string& out) override;
     bool kernelOption(uint32_t option, uint32_t value, std::string& out) override;
     bool adopted(std::string& out) override;
+    bool memoryChecker(std::string& out) override;
+    bool stopReasons(std::string& out) override;
 
     class Breakpoint;
     class Sink;
     class Watch;
+    class ExceptionEvents;
 
   private:
     // Pumps the kernel until it reports a stop or the process is gone; false after 20 s.
@@ -51,6 +58,8 @@ class KernelBackend : public SessionBackend {
     bool waitStop();
     // Runs on the adopted processes that have a stopped thread; true when there was one.
     bool runAdopted();
+    // Whether a thread of the session's process is stopped with a reason.
+    bool ownStop();
     bool processGone();
     dbk::DbkProc* proc();
     // The stopped thread, or none.
@@ -59,6 +68,8 @@ class KernelBackend : public SessionBackend {
     uint32_t imageEntry();
     // The value text of a finished or deferred evaluation; false when it failed.
     bool finish(uint32_t word, const char* buf, std::string& out);
+    // Takes every record out of the process's event log.
+    void takeLog(dbk::DbkProc* p, std::vector<LoggedEvent>& records);
     // The address an expression gives in the stopped thread; false with the reason in out.
     bool addressOf(const std::string& expr, uint32_t& address, std::string& out);
     // Waits for the stop a run or step command started and describes it as run does.
@@ -68,7 +79,12 @@ class KernelBackend : public SessionBackend {
     std::string programDir_;
     std::unique_ptr<Sink> sink_;
     std::vector<std::unique_ptr<Breakpoint>> breakpoints_;
+    std::unique_ptr<ExceptionEvents> xev_;
+    dbk::DbkXEvBkPt* xevView_ = nullptr;
     std::vector<std::unique_ptr<Watch>> watches_;  // by number - 1; removed ones stay empty
+    std::vector<LoggedEvent> kept_;  // the log taken out when the process ended
+    class Checker;
+    std::unique_ptr<Checker> checker_;
     int32_t number_ = 0;
     size_t adoptedBefore_ = 0;  // the client's count of adopted processes at the session's start
     bool started_ = false;

@@ -37,6 +37,36 @@ int lineOf(const std::string& file, const std::string& text, const MarkerTable& 
     return std::atoi(text.c_str());
 }
 
+// An exception code: hexadecimal with 0x, else decimal, all of 32 bits.
+bool codeOf(const std::string& text, uint32_t& code) {
+    if (text.empty() || text.size() > 10) return false;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(text.c_str(), &end, 0);
+    if (*end || v > 0xFFFFFFFFull || !std::isdigit(static_cast<unsigned char>(text[0])))
+        return false;
+    code = uint32_t(v);
+    return true;
+}
+
+// "LOW-HIGH" or one "CODE" per word.
+bool rangesOf(const std::string& text, std::vector<std::pair<uint32_t, uint32_t>>& out) {
+    std::istringstream words(text);
+    std::string w;
+    while (words >> w) {
+        size_t dash = w.find('-');
+        uint32_t low = 0, high = 0;
+        if (dash == std::string::npos) {
+            if (!codeOf(w, low)) return false;
+            high = low;
+        } else if (!codeOf(w.substr(0, dash), low) || !codeOf(w.substr(dash + 1), high) ||
+                   low > high) {
+            return false;
+        }
+        out.push_back({low, high});
+    }
+    return true;
+}
+
 // Replaces each {FILE:marker} by the marker's line; false with the reason for an unknown one.
 bool expandMarkers(std::string& text, const MarkerTable& markers, std::string& err) {
     for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open)) {
@@ -191,6 +221,15 @@ SessionResult runSession(const std::string& script, SessionBackend& backend,
             ok = backend.callStack(uint32_t(frames), out);
         } else if (cmd == "terminate" && arg.empty()) {
             ok = backend.terminate(out);
+        } else if (cmd == "exceptions") {
+            std::vector<std::pair<uint32_t, uint32_t>> ranges;
+            if (!rangesOf(arg, ranges))
+                return fail(n, "exceptions takes LOW-HIGH ranges or codes (low <= high)");
+            ok = backend.exceptionRanges(ranges, out);
+        } else if (cmd == "xevbreak" && arg.empty()) {
+            ok = backend.exceptionEvents(out);
+        } else if (cmd == "xev") {
+            ok = backend.exceptionReport(arg, out);
         } else if (cmd == "restart" && arg.empty()) {
             ok = backend.restart(out);
         } else if (cmd == "version" && arg.empty()) {
@@ -249,6 +288,10 @@ SessionResult runSession(const std::string& script, SessionBackend& backend,
             ok = backend.kernelOption(uint32_t(which), uint32_t(v), out);
         } else if (cmd == "adopted" && arg.empty()) {
             ok = backend.adopted(out);
+        } else if (cmd == "checker" && arg.empty()) {
+            ok = backend.memoryChecker(out);
+        } else if (cmd == "reasons" && arg.empty()) {
+            ok = backend.stopReasons(out);
         } else {
             return fail(n, "unknown command: " + text);
         }

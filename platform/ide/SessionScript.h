@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ide {
@@ -42,6 +43,15 @@ class SessionBackend {
     virtual bool callStack(uint32_t max, std::string& out) = 0;
     // Ends the program: "ended: " and the callbacks that told the end, in order.
     virtual bool terminate(std::string& out) = 0;
+    // Process option 5: first-chance exceptions with a code in one of these (low, high) ranges
+    // stop; "N ranges" as the kernel holds them afterwards.
+    virtual bool exceptionRanges(const std::vector<std::pair<uint32_t, uint32_t>>& ranges,
+                                 std::string& out) = 0;
+    // The exception-event breakpoint: "set" or "pending".
+    virtual bool exceptionEvents(std::string& out) = 0;
+    // The exception-event report of the stopped thread: "CODE" and, where the report has one,
+    // " TEXT"; with an expression, ", value = EXPR" when the report's value is the expression's.
+    virtual bool exceptionReport(const std::string& expr, std::string& out) = 0;
     // Starts the program again and waits for its stop: "process N at image start".
     virtual bool restart(std::string& out) = 0;
     // The system version the driver runs under: "windows 95" or "windows nt".
@@ -67,6 +77,10 @@ class SessionBackend {
     virtual bool kernelOption(uint32_t option, uint32_t value, std::string& out) = 0;
     // "adopted N": how many child processes the kernel handed to the session so far.
     virtual bool adopted(std::string& out) = 0;
+    // Arms the memory checker (RK32.DLL) of the process: "set", or "pending" without it.
+    virtual bool memoryChecker(std::string& out) = 0;
+    // The stopped thread's stop reasons, by name, separated by blanks ("RK_EVENT", "AT_BP").
+    virtual bool stopReasons(std::string& out) = 0;
 };
 
 // Line numbers of "LINE:name" markers in source files: name -> line, per base file name.

@@ -3,11 +3,14 @@
 // start, crafted counts and lengths.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "FakeJavaVm.h"
 #include "JavaEventCore.h"
+#include "JavaLineBkPt.h"
+#include "XEvHooks.h"
 
 using namespace dbk;
 using namespace dbktest;
@@ -208,6 +211,48 @@ TEST_F(JavaEventCoreTest, ExceptionsStopWhenUncaughtOrAskedFor) {
     event(5, 0, 0, 0x5000);
     EXPECT_EQ(run(), JavaEventEnd::RUN_ON);
     EXPECT_EQ(host.catchAt, 7u);
+}
+
+// A thrown object whose class the kernel learnt from a class-load event: the exception-event
+// breakpoint's report names that class, with code 10 when a handler catches it and 9 when none.
+TEST_F(JavaEventCoreTest, ExceptionEventReportNamesTheThrownClass) {
+    struct NoIde : JavaClassHost {
+        int32_t wantClassBreakpoints(int32_t, const std::string&) override { return 0; }
+        void setInternalBreakpoint(JavaSourceFile*, uint32_t) override {}
+        void plantSourceBreakpoints(const std::string&) override {}
+    } ide;
+    JavaFiles files(vm, &ide);
+    struct ClassHost : Host {
+        JavaFiles* files = nullptr;
+        void addClass(uint32_t record) override { files->addClass(record); }
+        std::string classNameOf(uint32_t object) override {
+            return classNameOfObject(*files, object);
+        }
+    } real;
+    real.files = &files;
+    FakeClassBuilder b(vm);
+    ClassSpec spec{"demo/Oops", "Oops.java"};
+    spec.methods.push_back({"fail", {{0, 3}}});
+    FakeClass oops = b.build(spec);
+    uint32_t thrown = b.object(oops, {7});
+    event(2, 1, oops.record);  // the class load
+    EXPECT_EQ(handleJavaEvent(vm, state, real), JavaEventEnd::RUN_ON);
+    struct Case {
+        uint32_t catchAt;
+        int32_t code;
+    } cases[] = {{oops.code[0] + 2, 10}, {0, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        real.xev = 1;
+        event(5, 0, c.catchAt, thrown);
+        EXPECT_EQ(handleJavaEvent(vm, state, real), JavaEventEnd::STOP);
+        uint8_t report[XEvReport::kSize];
+        EXPECT_EQ(makeJavaXEvReport(real.catchAt != 0, real.exceptionClass, report), c.code);
+        uint32_t code = 0;
+        std::memcpy(&code, report, 4);
+        EXPECT_EQ(code, uint32_t(c.code));
+        EXPECT_STREQ(reinterpret_cast<const char*>(report + XEvReport::kJavaTextAt), "demo.Oops");
+    }
 }
 
 TEST_F(JavaEventCoreTest, ReadyThreadsClassesAndOutput) {

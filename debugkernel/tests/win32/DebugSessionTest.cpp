@@ -6,25 +6,32 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "AddrBreakHndlr.h"
+#include "CxxEventsDebuggee.h"
 #include "DbkDisasm.h"
 #include "DbkInspect.h"
 #include "IBkPt.h"
 #include "IDbk.h"
+#include "IRKEvBkPt.h"
+#include "LogEvMgr.h"
 #include "LinesDebuggee.h"
 #include "LinesMainDisasm.h"
 #include "ObjdumpText.h"
 #include "RegsDebuggee.h"
 #include "StepOverDebuggee.h"
 #include "DataWatchDebuggee.h"
+#include "RkCheckDebuggee.h"
 #include "SymTab32.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
+#include "W32XEvBkPt.h"
+#include "XEvHooks.h"
 
 using namespace dbk;
 
@@ -39,8 +46,12 @@ class Client : public DbkClntOps {
     }
     DbEval32* newEvaluator(DbEval32ClntOps*) override { return nullptr; }
     void* getCompilerModule() override { return nullptr; }
-    DbkProcClntOps* newProcSink(DbkProc*) override { return nullptr; }
+    DbkProcClntOps* newProcSink(DbkProc* p) override {
+        adopted.push_back(p);
+        return nullptr;
+    }
     void procDestroyed(DbkProc*) override { gLog.push_back("destroyed"); }
+    std::vector<DbkProc*> adopted;  // the processes newProcSink was asked about
 };
 
 class ThreadSink : public DbkThreadClntOps {
@@ -302,6 +313,72 @@ TEST_F(DebugSession, RunningFromABreakpointStepsOverItFirst) {
     EXPECT_EQ(*done, "done 0");
     EXPECT_LT(done - gLog.begin(),
               std::find(gLog.begin(), gLog.end(), "procExited") - gLog.begin());
+    proc = nullptr;
+}
+
+// The IDE's side of the exception-event breakpoint: stops at each hit, notes the addresses.
+class XEvClient : public DbkXEvBkPtClntOps {
+  public:
+    int32_t hit(uint32_t address, DbkThread*) override {
+        hits.push_back(address);
+        return 1;
+    }
+    void changed(int32_t, int32_t) override {}
+    std::vector<uint32_t> hits;
+};
+
+TEST_F(DebugSession, CxxThrowAndCatchStopAtTheExceptionEventBreakpoint) {
+    ASSERT_NE(startToImage("cxxevents"), 0u);
+    XEvClient xc;
+    DbkXEvBkPt* x = proc->setXEvBkPt(&xc);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(proc->setXEvBkPt(&xc), x);  // the process's one
+    EXPECT_EQ(x->isSet(), 1);
+    // The program's record now says a debugger is present, and names the hook point objdump
+    // shows.
+    auto* w = static_cast<W32XEvBkPt*>(proc->xevBkPt);
+    ASSERT_NE(w->hooks.find(k_debuggerHookPoint), nullptr);
+    uint32_t record = w->hooks.find(k_debuggerHookPoint)->record;
+    EXPECT_EQ(word(record + DebuggerHookData::kDebuggerPresent), 1u);
+    EXPECT_EQ(word(record + DebuggerHookData::kHookAddress), k_debuggerHookPoint);
+
+    uint8_t report[XEvReport::kSize];
+    uint32_t values[2] = {};
+    const int32_t codes[2] = {XEvReport::kThrow, XEvReport::kCatch};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(codes[i]);
+        proc->run();
+        ASSERT_TRUE(waitStop());
+        W32Thread* t = thread();
+        EXPECT_EQ(t->getStopReasons(), uint32_t(XEV));
+        EXPECT_EQ(regs().eip, k_debuggerHookPoint);
+        ASSERT_EQ(x->getReport(t, report), 1);
+        int32_t code = 0;
+        std::memcpy(&code, report, 4);
+        std::memcpy(&values[i], report + 4, 4);
+        EXPECT_EQ(code, codes[i]);
+        EXPECT_STREQ(reinterpret_cast<const char*>(report + XEvReport::kNativeTextAt),
+                     "demo::Oops");
+    }
+    EXPECT_EQ(xc.hits, (std::vector<uint32_t>{k_debuggerHookPoint, k_debuggerHookPoint}));
+    // The program's int3 after the round: EAX holds the thrown object's address.
+    proc->run();
+    ASSERT_TRUE(waitStop());
+    EXPECT_TRUE(thread()->hasStopReason(AT_BP));
+    char at[64];
+    std::snprintf(at, sizeof at, "breakpoint exception at 0x%x", unsigned(k_cxx_stop));
+    EXPECT_STREQ(thread()->description, at);
+    EXPECT_EQ(values[0], regs().eax);
+    EXPECT_EQ(values[1], regs().eax);
+    EXPECT_EQ(x->getReport(thread(), report), 0);  // not stopped with XEV
+    // Without the breakpoint the second round runs through to the program's end.
+    EXPECT_TRUE(DbkResult(proc->delBkPt(x)).isOk());
+    EXPECT_EQ(proc->xevBkPt, nullptr);
+    proc->run();
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);
+    EXPECT_EQ(xc.hits.size(), 2u);
     proc = nullptr;
 }
 
@@ -1175,6 +1252,17 @@ TEST_F(DebugSession, StatementStepsLandOnTheLinesObjdumpGives) {
 
 namespace {
 
+class CheckerClient : public DbkBkPtClntOps {
+  public:
+    int32_t hit(uint32_t address, DbkThread*) override {
+        hits.push_back(address);
+        return 1;
+    }
+    void changed(int32_t set, int32_t) override { changes.push_back(set); }
+    std::vector<uint32_t> hits;
+    std::vector<int32_t> changes;  // the set flag at each change the IDE was told of
+};
+
 class NoStopClient : public DbkAddrBkPtClntOps {
   public:
     int32_t hit(uint32_t, DbkThread*) override { return 0; }
@@ -1182,6 +1270,174 @@ class NoStopClient : public DbkAddrBkPtClntOps {
 };
 
 }  // namespace
+
+// The memory checker: a fill that runs past its block stops with RK_EVENT at the return address
+// of the labelled call (objdump's next instruction), with the operation's answer in eax as if it
+// had returned; the checker's error numbers continue the event log's numbering, and after the
+// breakpoint is deleted the kernel's counter goes on from the checker's.
+TEST_F(DebugSession, MemoryCheckerStopsAtTheCheckedOperationsCaller) {
+    ASSERT_NE(startToImage("rkcheck"), 0u);
+    std::vector<DbkEventRec> recs;
+    DbkEventRec r;
+    while (proc->getEvent(&r)) recs.push_back(r);
+    ASSERT_FALSE(recs.empty());
+    const uint32_t base = uint32_t(recs.back().seqNo);
+    CheckerClient client;
+    DbkRKEvBkPt* b = proc->newRKBkPt(&client);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(proc->newRKBkPt(&client), b);  // one per process
+    EXPECT_EQ(b->isSet(), 1);
+    EXPECT_EQ(client.changes, (std::vector<int32_t>{1}));
+    auto* rec = static_cast<RKRecord*>(proc->rkRecord);
+    ASSERT_NE(rec, nullptr);
+    const uint32_t stopRoutine = rec->stop;
+    EXPECT_EQ(word(rec->breakWord), 1u);
+    EXPECT_EQ(word(rec->onWord), 1u);
+    EXPECT_EQ(word(rec->errNumWord), base);  // the checker continues the kernel's numbering
+    // The process's word slots read and write the word a record field holds the address of.
+    EXPECT_EQ(proc->readWord(&rec->errNumWord), base);
+    proc->writeWord(&rec->addrWord, 0x12345678);
+    EXPECT_EQ(word(rec->addrWord), 0x12345678u);
+    EXPECT_EQ(proc->readWord(&rec->addrWord), 0x12345678u);
+    proc->writeWord(&rec->addrWord, 0);
+    const uint32_t nowhere = 0x10;
+    EXPECT_EQ(proc->readWord(const_cast<uint32_t*>(&nowhere)), 0u);  // a short read gives 0
+
+    EXPECT_FALSE(DbkResult(proc->run()).isErr());
+    ASSERT_TRUE(waitStop());
+    EXPECT_TRUE(thread()->hasStopReason(RK_EVENT));
+    EXPECT_FALSE(thread()->hasStopReason(AT_BP));
+    EXPECT_EQ(k_rk_call_byte, 0xFF);  // objdump: the indirect call through the import
+    EXPECT_EQ(regs().eip, k_rk_call_next);
+    EXPECT_EQ(regs().eax, 2u);  // the overrun's answer
+    EXPECT_EQ(client.hits, (std::vector<uint32_t>{k_rk_call_next}));
+    EXPECT_EQ(word(rec->errNumWord), base + 1);
+    EXPECT_EQ(word(rec->addrWord), k_rk_call_next);
+
+    // The debug string after it takes the next number; the second free stops again in main.
+    EXPECT_FALSE(DbkResult(proc->run()).isErr());
+    ASSERT_TRUE(waitStop());
+    EXPECT_TRUE(thread()->hasStopReason(RK_EVENT));
+    EXPECT_EQ(regs().eax, 1u);
+    ASSERT_EQ(client.hits.size(), 2u);
+    EXPECT_EQ(regs().eip, client.hits[1]);
+    char name[64] = {};
+    EXPECT_GT(proc->addrToSymbol(AddrValue::make(AddrValue::FLAT, client.hits[1]), name,
+                                 sizeof name),
+              0);
+    EXPECT_STREQ(name, "main");
+    bool sawString = false;
+    while (proc->getEvent(&r))
+        if (r.kind == DBKEV_DEBUG_STRING) {
+            EXPECT_STREQ(r.body.text, "after the overrun");
+            EXPECT_EQ(uint32_t(r.seqNo), base + 2);
+            sawString = true;
+        }
+    EXPECT_TRUE(sawString);
+    EXPECT_EQ(word(rec->errNumWord), base + 3);
+
+    // Deleted: the stop routine is as the module has it, and the kernel counts on.
+    EXPECT_TRUE(DbkResult(proc->delBkPt(b)).isOk());
+    EXPECT_EQ(proc->rkBkPt, nullptr);
+    EXPECT_EQ(proc->rkRecord, nullptr);
+    uint8_t first = 0;
+    ASSERT_EQ(proc->readRawMem(stopRoutine, 1, &first), 1);
+    EXPECT_EQ(first, 0xC3);
+    EXPECT_EQ(proc->nextSeqNo(), int32_t(base + 4));
+    EXPECT_FALSE(DbkResult(proc->run()).isErr());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);
+    proc = nullptr;
+}
+
+namespace {
+
+// Reads the log and checks that its numbers go on from last without a gap; answers the records.
+std::vector<DbkEventRec> consecutiveEvents(W32Proc* proc, int32_t& last) {
+    std::vector<DbkEventRec> recs;
+    DbkEventRec r;
+    while (proc->getEvent(&r)) {
+        EXPECT_EQ(r.seqNo, last + 1) << r.kind;
+        last = r.seqNo;
+        recs.push_back(r);
+    }
+    return recs;
+}
+
+bool hasRecord(const std::vector<DbkEventRec>& recs, uint32_t kind, const char* text) {
+    for (const DbkEventRec& r : recs)
+        if (r.kind == kind && (kind != DBKEV_DEBUG_STRING || std::strcmp(r.body.text, text) == 0))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// RK32.DLL loaded at run time arms the waiting checker breakpoint; its unload disarms it without
+// breaking the event numbering (its error-number word is gone with it), and the next load arms
+// it again, its numbering continuing the kernel's.
+TEST_F(DebugSession, MemoryCheckerFollowsItsModuleInAndOut) {
+    ASSERT_NE(startToImage("rkload"), 0u);
+    int32_t last = 0;
+    consecutiveEvents(proc, last);
+    CheckerClient client;
+    DbkRKEvBkPt* b = proc->newRKBkPt(&client);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->isSet(), 0);  // not loaded yet
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_FALSE(DbkResult(proc->run()).isErr());
+        ASSERT_TRUE(waitStop());
+        EXPECT_TRUE(thread()->hasStopReason(RK_EVENT));
+        EXPECT_EQ(b->isSet(), 1);
+        EXPECT_EQ(regs().eax, 1u);  // the bad free's answer
+        char name[64] = {};
+        EXPECT_GT(proc->addrToSymbol(AddrValue::make(AddrValue::FLAT, regs().eip), name,
+                                     sizeof name),
+                  0);
+        EXPECT_STREQ(name, "badFree");
+        // The module's load took the kernel's next number; the checker went on from there and
+        // its error took one more.
+        auto recs = consecutiveEvents(proc, last);
+        EXPECT_TRUE(hasRecord(recs, DBKEV_MODULE_LOAD, nullptr));
+        auto* rec = static_cast<RKRecord*>(proc->rkRecord);
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(int32_t(word(rec->errNumWord)), last + 1);
+        ++last;
+        ASSERT_EQ(client.hits.size(), size_t(round + 1));
+        EXPECT_EQ(client.hits[size_t(round)], regs().eip);
+        if (round == 1) {
+            // Between the stops: the unload (numbered from the kernel's counter once the word
+            // had gone), the debug string, the second load.
+            EXPECT_TRUE(hasRecord(recs, DBKEV_MODULE_UNLOAD, nullptr));
+            EXPECT_TRUE(hasRecord(recs, DBKEV_DEBUG_STRING, "between the loads"));
+        }
+    }
+    // Armed at the first load, disarmed at the unload, armed again.
+    EXPECT_EQ(client.changes, (std::vector<int32_t>{1, 0, 1}));
+    EXPECT_FALSE(DbkResult(proc->run()).isErr());
+    DWORD end = GetTickCount() + 10000;
+    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    EXPECT_EQ(k->findProcByNumber(number), nullptr);
+    proc = nullptr;
+}
+
+// Without RK32.DLL the checker's breakpoint stays pending and numbering is left as it was.
+TEST_F(DebugSession, MemoryCheckerWithoutItsModuleStaysPending) {
+    ASSERT_NE(startToImage("loop"), 0u);
+    const int32_t before = proc->nextSeqNo();
+    CheckerClient client;
+    DbkRKEvBkPt* b = proc->newRKBkPt(&client);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->isSet(), 0);
+    int32_t pending = 0;
+    EXPECT_EQ(b->getState(&pending, nullptr), 1);
+    EXPECT_EQ(proc->rkRecord, nullptr);
+    EXPECT_EQ(proc->nextSeqNo(), before + 1);  // no number was lost to the failed arming
+    EXPECT_TRUE(DbkResult(proc->delBkPt(b)).isOk());
+    EXPECT_EQ(proc->rkBkPt, nullptr);
+}
 
 // The process's disassembly slot over main of the lines program, with int3s planted at its first
 // instruction, at a call and at its return: every instruction has objdump's length and text
@@ -1336,6 +1592,11 @@ TEST_F(DebugSession, AThreadSentIntoExitThreadEndsTheProgram) {
 TEST_F(DebugSession, TheWindows95TerminateEndsWithThreadProcessAndCommandInOrder) {
     // The Windows 95 path under an NT kernel flag: stopped threads leave through ExitThread.
     ASSERT_NE(startToImage("loop"), 0u);
+    // Wine's ToolHelp snapshot finds the one thread the kernel knows, and none of a process
+    // that does not exist.
+    EXPECT_EQ(toolHelpThreadCount(proc->getPid()), proc->threadCount);
+    EXPECT_EQ(proc->threadCount, 1);
+    EXPECT_EQ(toolHelpThreadCount(0xFFFFFFF0u), 0);
     k->isNT = 0;
     gLog.clear();
     terminate();
@@ -1348,4 +1609,60 @@ TEST_F(DebugSession, TheWindows95TerminateEndsWithThreadProcessAndCommandInOrder
     gLog.clear();
     terminate();
     EXPECT_EQ(endOrder(), (std::vector<std::string>{"threadExited", "procExited", "done 0"}));
+}
+
+// The spawn program starts the lines program as its child. With kernel option 1 the child is
+// adopted: the next process number, no sink until newProcSink, its log opened by the text for a
+// process the kernel did not start (with its own process id), stopped at its image start and run
+// on to its end. With option 0 the kernel never sees it.
+TEST_F(DebugSession, AChildIsAdoptedWithOption1AndNeverSeenWith0) {
+    for (uint32_t option : {1u, 0u}) {
+        SCOPED_TRACE(option);
+        client.adopted.clear();
+        DbkOption o{DbkOption::kTag, 1, option, 0, 0};
+        ASSERT_EQ(k->setOption(&o), 1);
+        ASSERT_NE(startToImage("spawn"), 0u);
+        ASSERT_FALSE(DbkResult(proc->run()).isErr());
+        std::vector<std::string> firstRecords;
+        std::vector<int32_t> others;
+        DWORD end = GetTickCount() + 30000;
+        while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) {
+            if (!k->waitEvents(100)) continue;
+            for (IProc* p : k->procs) {
+                if (p == proc || p->ended) continue;
+                auto* child = static_cast<W32Proc*>(p);
+                auto* t = static_cast<W32Thread*>(child->threads.first());
+                if (!t || t->runState != STOPPED) continue;
+                if (std::find(others.begin(), others.end(), child->number) == others.end()) {
+                    others.push_back(child->number);
+                    DbkEventRec e{};
+                    uint32_t pid = 0;
+                    EXPECT_TRUE(DbkResult(child->getOsHandles(nullptr, &pid, nullptr)).isOk());
+                    ASSERT_EQ(child->getEvent(&e), 1);
+                    EXPECT_EQ(e.kind, uint32_t(DBKEV_PROC_START));
+                    char want[64];
+                    std::snprintf(want, sizeof want, "Attached/Spawned Process 0x%X", unsigned(pid));
+                    EXPECT_STREQ(e.body.text, want);
+                    firstRecords.push_back(e.body.text);
+                }
+                EXPECT_FALSE(DbkResult(child->run()).isErr());
+            }
+        }
+        EXPECT_EQ(k->findProcByNumber(number), nullptr) << "spawn did not end";
+        proc = nullptr;
+        if (option == 1) {
+            ASSERT_EQ(others.size(), 1u);
+            EXPECT_EQ(others[0], number + 1);
+            ASSERT_EQ(client.adopted.size(), 1u);
+            EXPECT_EQ(client.adopted[0]->getId(), number + 1);
+        } else {
+            EXPECT_TRUE(others.empty());
+            EXPECT_TRUE(client.adopted.empty());
+        }
+        EXPECT_EQ(firstRecords.size(), others.size());
+        // Whatever was adopted is gone with the program.
+        DWORD gone = GetTickCount() + 10000;
+        while (k->procs.first() && int32_t(gone - GetTickCount()) > 0) k->waitEvents(100);
+        EXPECT_EQ(k->procs.first(), nullptr);
+    }
 }

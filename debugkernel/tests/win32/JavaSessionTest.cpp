@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Dbk.h"
+#include "DbkBkPt.h"
 #include "DbkProc.h"
 #include "DbkThread.h"
 #include "IdeHost.h"
@@ -314,6 +315,46 @@ TEST_F(JavaSession, ExceptionsStopOnlyWhenUncaught) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->hasStopReason(FAULT), 1);  // the caught one went by without a stop
     EXPECT_EQ(line(t), markerLine("Uncaught.java", "uncaught"));
+}
+
+// With the exception-event breakpoint set, the caught exception stops too: XEV on the Java
+// thread, reported with code 10 and its class; the uncaught one with code 9.
+TEST_F(JavaSession, TheExceptionEventBreakpointReportsCaughtAndUncaughtExceptions) {
+    struct AlwaysStop : DbkXEvBkPtClntOps {
+        int32_t hit(uint32_t, DbkThread*) override { return ++hits, 1; }
+        void changed(int32_t, int32_t) override {}
+        int hits = 0;
+    } client;
+    ASSERT_TRUE(start(classes_ + "\\Uncaught.class").isOk());
+    ASSERT_TRUE(waitStop());
+    DbkXEvBkPt* x = p_->setXEvBkPt(&client);
+    ASSERT_NE(x, nullptr);
+    const struct {
+        const char* marker;
+        int32_t code;
+        const char* cls;
+    } cases[] = {{"caught", 10, "java.lang.IllegalStateException"},
+                 {"uncaught", 9, "java.lang.ArrayIndexOutOfBoundsException"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marker);
+        EXPECT_FALSE(DbkResult(p_->run()).isErr());
+        ASSERT_TRUE(waitStop());
+        DbkThread* t = nullptr;
+        for (DbkThread* j : javaThreads())
+            if (j->getThreadState() == STOPPED && j->hasStopReason(XEV)) t = j;
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getVmThread(), 2u);
+        EXPECT_EQ(line(t), markerLine("Uncaught.java", c.marker));
+        uint8_t report[268] = {};
+        ASSERT_EQ(x->getReport(t, report), 1);
+        int32_t code = 0;
+        std::memcpy(&code, report, 4);
+        EXPECT_EQ(code, c.code);
+        EXPECT_STREQ(reinterpret_cast<const char*>(report + 4), c.cls);
+        // The native thread under it stopped for the virtual machine's event, not with XEV.
+        EXPECT_EQ(x->getReport(t->getNativeThread(), report), 0);
+    }
+    EXPECT_EQ(client.hits, 2);
 }
 
 TEST_F(JavaSession, RefusedClasses) {

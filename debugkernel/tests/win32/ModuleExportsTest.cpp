@@ -11,10 +11,12 @@
 #include <string>
 
 #include "FakeMemory.h"
+#include "MappedImage.h"
 
 using dbk::findModuleExport;
 using dbk::walkModuleExports;
 using dbktest::FakeMemory;
+using dbktest::mapImage;
 
 namespace {
 
@@ -93,68 +95,21 @@ TEST(ModuleExports, FindsNamedExportsAndRefusesDamagedImages) {
 }
 
 #if defined(DBK_OBJDUMP) && defined(WINE_DLL_DIR)
-namespace {
-
-uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-           uint32_t(b[at + 3]) << 24;
-}
-
-// The DLL file laid out as the loader maps it: headers, then each section at its address.
-std::vector<uint8_t> mapImage(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
-    uint32_t nt = le32(file, 60);
-    uint32_t sizeOfImage = le32(file, nt + 24 + 56), sizeOfHeaders = le32(file, nt + 24 + 60);
-    uint32_t sections = file[nt + 6] | file[nt + 7] << 8;
-    uint32_t optSize = file[nt + 20] | file[nt + 21] << 8;
-    std::vector<uint8_t> img(sizeOfImage, 0);
-    std::copy(file.begin(), file.begin() + sizeOfHeaders, img.begin());
-    for (uint32_t i = 0; i < sections; ++i) {
-        size_t h = nt + 24 + optSize + 40 * i;
-        uint32_t va = le32(file, h + 12), raw = le32(file, h + 16), off = le32(file, h + 20);
-        if (raw && off + raw <= file.size() && va + raw <= img.size())
-            std::copy(file.begin() + off, file.begin() + off + raw, img.begin() + va);
-    }
-    return img;
-}
-
-// objdump's export table: name -> (rva, forwarded).
-std::map<std::string, std::pair<uint32_t, bool>> objdumpExports(const std::string& path) {
-    std::string cmd = std::string(DBK_OBJDUMP) + " -p " + path;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::map<uint32_t, std::pair<uint32_t, bool>> byIndex;
-    std::map<std::string, std::pair<uint32_t, bool>> out;
-    char line[1024];
-    int part = 0;
-    while (p && fgets(line, sizeof line, p)) {
-        std::string s(line);
-        if (s.rfind("Export Address Table -- ", 0) == 0) part = 1;
-        if (s.rfind("[Ordinal/Name Pointer] Table", 0) == 0) part = 2;
-        unsigned idx = 0, biased = 0, rva = 0;
-        char name[512];
-        if (part == 1 && std::sscanf(line, " [%u] +base[%u] %x", &idx, &biased, &rva) == 3)
-            byIndex[idx] = {rva, s.find("Forwarder") != std::string::npos};
-        else if (part == 2 && std::sscanf(line, " [%u] %511s", &idx, name) == 2 &&
-                 byIndex.count(idx))
-            out[name] = byIndex[idx];
-    }
-    if (p) pclose(p);
-    return out;
-}
-
-}  // namespace
+using dbktest::objdumpExports;
 
 TEST(ModuleExports, AgreesWithObjdumpOnWineDlls) {
     const uint32_t base = 0x7b000000;
     for (const char* dll : {"kernel32.dll", "ntdll.dll", "user32.dll"}) {
         std::string path = std::string(WINE_DLL_DIR) + "/" + dll;
-        auto exports = objdumpExports(path);
+        auto exports = objdumpExports(DBK_OBJDUMP, path);
         ASSERT_GT(exports.size(), 100u) << path;
         FakeMemory mem(base, mapImage(path));
         int checked = 0, i = 0;
         for (auto& [name, e] : exports) {
-            if (i++ % 5 != 0 && name != "VirtualAlloc" && name != "RtlUnwind") continue;
+            // Every fifth name, and those the kernel itself looks up (the scratch page's
+            // allocation, the call stub's unwind, the Windows 95 terminate).
+            bool needed = name == "VirtualAlloc" || name == "RtlUnwind" || name == "ExitThread";
+            if (i++ % 5 != 0 && !needed) continue;
             uint32_t expected = e.second ? 0 : base + e.first;
             EXPECT_EQ(findModuleExport(mem, base, name.c_str()), expected) << dll << " " << name;
             ++checked;
@@ -270,7 +225,7 @@ TEST(ModuleExports, ForwardedExportsOfWineKernel32AgreeWithObjdump) {
     for (auto& [mod, base] : bases) {
         std::string path = std::string(WINE_DLL_DIR) + "/" + mod + ".dll";
         set.add(base, mapImage(path));
-        tables[mod] = objdumpExports(path);
+        tables[mod] = objdumpExports(DBK_OBJDUMP, path);
     }
     // objdump's forwarder text, "Forwarder RVA -- MODULE.Name", for kernel32's forwarded names.
     std::map<std::string, std::string> forwards;
@@ -316,7 +271,7 @@ TEST(ModuleExports, ForwardedExportsOfWineKernel32AgreeWithObjdump) {
 TEST(ModuleExports, WalkOfWineKernel32MatchesObjdump) {
     const uint32_t base = 0x7bc00000;
     std::string path = std::string(WINE_DLL_DIR) + "/kernel32.dll";
-    auto exports = objdumpExports(path);
+    auto exports = objdumpExports(DBK_OBJDUMP, path);
     FakeMemory mem(base, mapImage(path));
     Visit all;
     int32_t n = walkModuleExports(mem, base, &record, &all);

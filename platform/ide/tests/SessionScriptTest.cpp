@@ -2,6 +2,7 @@
 // arguments, markers become line numbers from the source, and expectations fail with the line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -41,6 +42,20 @@ class FakeBackend : public ide::SessionBackend {
         return say("stack " + std::to_string(max), out, "add (lines.c:14) | main (lines.c:30)");
     }
     bool terminate(std::string& out) override { return say("terminate", out, "ended"); }
+    bool exceptionRanges(const std::vector<std::pair<uint32_t, uint32_t>>& r,
+                         std::string& out) override {
+        std::string call = "exceptions";
+        for (auto [low, high] : r) {
+            char text[32];
+            std::snprintf(text, sizeof text, " %x-%x", unsigned(low), unsigned(high));
+            call += text;
+        }
+        return say(call, out, std::to_string(r.size()) + " ranges");
+    }
+    bool exceptionEvents(std::string& out) override { return say("xevbreak", out, "set"); }
+    bool exceptionReport(const std::string& e, std::string& out) override {
+        return say("xev " + e, out, "3 demo::Oops");
+    }
     bool restart(std::string& out) override {
         return say("restart", out, "process 1 at image start");
     }
@@ -75,6 +90,8 @@ class FakeBackend : public ide::SessionBackend {
         return say("disasm [" + a + "] " + std::to_string(n), out,
                    "0x00401000 push ebp | 0x00401001 mov ebp,esp");
     }
+    bool memoryChecker(std::string& out) override { return say("checker", out, "set"); }
+    bool stopReasons(std::string& out) override { return say("reasons", out, "RK_EVENT"); }
 
     bool say(const std::string& call, std::string& out, const std::string& text = "ok") {
         calls.push_back(call);
@@ -138,6 +155,10 @@ TEST_F(SessionScript, CommandsReachTheBackendWithTheirArguments) {
         "expect process 1 at image start\n"
         "version\n"
         "expect windows 95\n"
+        "checker\n"
+        "expect set\n"
+        "reasons\n"
+        "expect RK_EVENT\n"
         "terminate\n";
     ide::SessionResult r = ide::runSession(script, backend, markers);
     EXPECT_TRUE(r.ok) << r.message;
@@ -145,8 +166,9 @@ TEST_F(SessionScript, CommandsReachTheBackendWithTheirArguments) {
               (std::vector<std::string>{"start lines.exe", "break LINES.C:2", "break lines.c:99",
                                         "run", "reg eip", "mem &b 4", "eval add(2, 3)",
                                         "modify b = 40", "inspect origin", "stack 2",
-                                        "restart", "version", "terminate"}));
-    EXPECT_EQ(r.transcript.size(), 13u);
+                                        "restart", "version", "checker", "reasons",
+                                        "terminate"}));
+    EXPECT_EQ(r.transcript.size(), 15u);
     EXPECT_EQ(r.transcript[6], "eval add(2, 3) => 5");
 }
 
@@ -201,6 +223,45 @@ TEST_F(SessionScript, FailuresNameTheirLine) {
         EXPECT_EQ(r.failedLine, c.line) << c.script;
         EXPECT_EQ(r.message, c.message) << c.script;
     }
+}
+
+TEST_F(SessionScript, ExceptionCommandsAndTheirRanges) {
+    const char* script =
+        "exceptions 0xC0000094-0xC0000094 0xE0000001 3221225477-0xC0000005\n"
+        "expect 3 ranges\n"
+        "exceptions\n"
+        "expect 0 ranges\n"
+        "exceptions 0-0xFFFFFFFF\n"
+        "xevbreak\n"
+        "expect set\n"
+        "xev\n"
+        "xev thrown_at\n"
+        "expect 3 demo::Oops\n";
+    ide::SessionResult r = ide::runSession(script, backend, markers);
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(backend.calls,
+              (std::vector<std::string>{"exceptions c0000094-c0000094 e0000001-e0000001 "
+                                        "c0000005-c0000005",
+                                        "exceptions", "exceptions 0-ffffffff", "xevbreak",
+                                        "xev ", "xev thrown_at"}));
+    const char* bad[] = {
+        "exceptions 0xC0000005-0xC0000004",  // low above high
+        "exceptions 0x100000000",           // past 32 bits
+        "exceptions -5",                    // no low bound
+        "exceptions 0xC0000094-",           // no high bound
+        "exceptions div0",                  // not a number
+        "exceptions 0x12z",
+    };
+    for (const char* line : bad) {
+        FakeBackend b;
+        ide::SessionResult f = ide::runSession(line, b, markers);
+        EXPECT_FALSE(f.ok) << line;
+        EXPECT_EQ(f.message, "line 1: exceptions takes LOW-HIGH ranges or codes (low <= high)")
+            << line;
+        EXPECT_TRUE(b.calls.empty()) << line;
+    }
+    ide::SessionResult f = ide::runSession("xevbreak now\n", backend, markers);
+    EXPECT_EQ(f.message, "line 1: unknown command: xevbreak now");
 }
 
 TEST_F(SessionScript, RunControlWatchesEventsAndDisassemblyReachTheBackend) {
