@@ -7,6 +7,8 @@ namespace kavo {
 
 class ArrayIndexNode : public TreeNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(ArrayIndexNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* indexed;
     TreeNode* index;

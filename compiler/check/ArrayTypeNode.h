@@ -7,6 +7,8 @@ namespace kavo {
 
 class ArrayTypeNode : public TreeNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(ArrayTypeNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* elemType;
 

@@ -9,6 +9,8 @@ class OperatorSymbol;
 
 class AssignNode : public TreeNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(AssignNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* lhs;                            // the target
     TreeNode* rhs;                            // the value

@@ -12,6 +12,8 @@ class OperatorSymbol;
 
 class BinaryOpNode : public TreeNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(BinaryOpNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* lhs;
     TreeNode* rhs;

@@ -7,6 +7,8 @@ namespace kavo {
 
 class BreakNode : public JumpNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(BreakNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     Name* label;                 // or none
     TreeNode* target = nullptr;  // the statement left, set by attribution

@@ -7,6 +7,8 @@ namespace kavo {
 
 class ContinueNode : public JumpNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(ContinueNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     Name* label;                 // or none
     TreeNode* target = nullptr;  // the loop continued, set by attribution

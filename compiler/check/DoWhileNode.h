@@ -7,6 +7,8 @@ namespace kavo {
 
 class DoWhileNode : public BreakableNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(DoWhileNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* cond;
     TreeNode* body;

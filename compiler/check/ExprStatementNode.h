@@ -7,6 +7,8 @@ namespace kavo {
 
 class ExprStatementNode : public TreeNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(ExprStatementNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* expr;
     TreeNode* replacement = nullptr;  // set only by code that builds the statement

@@ -9,6 +9,8 @@ class Symbol;
 
 class IdentifierNode : public SymbolNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(IdentifierNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     Symbol* sym = nullptr;  // found by attribution
 

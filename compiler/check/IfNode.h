@@ -7,6 +7,8 @@ namespace kavo {
 
 class IfNode : public TreeNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(IfNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* cond;
     TreeNode* thenPart;

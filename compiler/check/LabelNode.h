@@ -7,6 +7,8 @@ namespace kavo {
 
 class LabelNode : public BreakableNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(LabelNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     Name* label;
     TreeNode* body;

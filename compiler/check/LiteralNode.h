@@ -7,6 +7,8 @@ namespace kavo {
 
 class LiteralNode : public TreeNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(LiteralNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     Type* value;  // the constant type holding the value
 

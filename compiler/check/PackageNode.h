@@ -7,6 +7,8 @@ namespace kavo {
 
 class PackageNode : public TreeNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(PackageNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* qualid;  // the package name: an identifier or selections
 

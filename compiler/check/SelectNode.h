@@ -9,6 +9,8 @@ class Symbol;
 
 class SelectNode : public SymbolNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(SelectNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     Symbol* sym = nullptr;  // found by attribution
     TreeNode* selected;     // the qualifier

@@ -9,6 +9,8 @@ class Symbol;
 
 class ThisSuperNode : public TreeNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(ThisSuperNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     // A class name for Outer.this, or the outer instance of outer.super(...); none when plain.
     TreeNode* qualifier;

@@ -7,6 +7,8 @@ namespace kavo {
 
 class TypeIdentNode : public IdentifierNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(TypeIdentNode)
+
     TypeIdentNode(int position, Name* name) : IdentifierNode(position, name) {}
 };
 

@@ -7,6 +7,8 @@ namespace kavo {
 
 class TypeTestNode : public TreeNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(TypeTestNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* expr;                           // the tested or converted expression
     TreeNode* clazz;                          // the type tree

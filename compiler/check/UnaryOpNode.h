@@ -9,6 +9,8 @@ class OperatorSymbol;
 
 class UnaryOpNode : public TreeNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(UnaryOpNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* operand;
     OperatorSymbol* operatorSym = nullptr;  // resolved by attribution

@@ -7,6 +7,8 @@ namespace kavo {
 
 class VarDeclNode : public DeclNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(VarDeclNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     CheckContext* env = nullptr;  // the environment given to the complete step
     TreeNode* varType;            // the type tree, with the declarator's array levels

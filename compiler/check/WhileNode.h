@@ -7,6 +7,8 @@ namespace kavo {
 
 class WhileNode : public BreakableNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(WhileNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* cond;
     TreeNode* body;

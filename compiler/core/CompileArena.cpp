@@ -68,7 +68,7 @@ void* CompileArena::allocate(std::size_t size, void (*destroy)(void*)) {
     }
     void* p = s.blocks.back().base + s.used;
     s.used += size;
-    s.objects.push_back(Object{p, destroy});
+    if (destroy) s.objects.push_back(Object{p, destroy});
     return p;
 }
 

@@ -32,8 +32,9 @@ class CompileArena {
         std::size_t slots = 0;    // registered outside pointers
     };
 
-    // Memory for one object whose destructor `destroy` runs when its region is released; inside
-    // no region, run-arena memory.
+    // Memory for one object whose destructor `destroy` runs when its region is released (none for
+    // an object with nothing to destroy: it takes no entry in the registry); inside no region,
+    // run-arena memory.
     static void* allocate(std::size_t size, void (*destroy)(void*));
     // The object at p was destroyed or never finished construction: it is not destroyed again.
     static void forget(void* p);
@@ -85,4 +86,19 @@ class CompileArena {
     static void operator delete(void* p) {                                                  \
         ::kavo::CompileArena::forget(p);                                                    \
     }                                                                                       \
+    static void operator delete(void*, ::kavo::RunLifetime) {}
+
+// For a tree class whose destructor has nothing to do (no member owns memory or any other
+// resource): `new` takes compile-arena memory without an entry in the destructor registry (16
+// bytes a node, and the call at the region's end), or run-arena memory outside every region.
+// The class's subclasses must have nothing to destroy either (or declare KAVO_COMPILE_LIFETIME
+// again); under AddressSanitizer the leak check reports an owning member left undestroyed.
+#define KAVO_NOTHING_TO_DESTROY(Class)                                  \
+    static void* operator new(std::size_t size) {                       \
+        return ::kavo::CompileArena::allocate(size, nullptr);           \
+    }                                                                   \
+    static void* operator new(std::size_t size, ::kavo::RunLifetime) {  \
+        return ::kavo::RunArena::allocate(size);                        \
+    }                                                                   \
+    static void operator delete(void*) {}                               \
     static void operator delete(void*, ::kavo::RunLifetime) {}

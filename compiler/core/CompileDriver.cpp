@@ -19,6 +19,7 @@
 #include "Diagnostics.h"
 #include "EvalDiagnostics.h"
 #include "EvalFault.h"
+#include "HostSystem.h"
 #include "IOFault.h"
 #include "ImportNode.h"
 #include "MessageCatalog.h"
@@ -129,6 +130,12 @@ std::vector<ClassSymbol*> CompileDriver::compile(const std::vector<StoreRef>& so
     Diagnostics::setReporter(reporter);
     CompilerContext& context = CompilerContext::instance();
     context.options.deprecationSeen = false;
+    // The sources' paths are made canonical for the "compiling" lines and the messages; the
+    // folders they lie in are resolved once per compile.
+    struct CanonicalDirectories {
+        CanonicalDirectories() { HostSystem::rememberCanonicalDirectories(true); }
+        ~CanonicalDirectories() { HostSystem::rememberCanonicalDirectories(false); }
+    } canonicalDirectories;
     for (const StoreRef& source : sources) {
         int32_t before = errorCount();
         CompilationUnitNode* unit = parseSource(source);

@@ -202,14 +202,10 @@ StoreRef FileEntry::create(const std::string& name) {
     // written in full (see write).
     for (int n = 0; n < 1000; n++) {
         std::string temporary = path + "~" + std::to_string(n);
-        HostSystem::NewFileResult made = HostSystem::writeNewFile(temporary, {});
+        HostSystem::NewFileResult made;
+        std::FILE* out = HostSystem::openNewFile(temporary, made);
         if (made == HostSystem::NewFileResult::Exists) continue;
-        if (made == HostSystem::NewFileResult::Failed) return nullptr;
-        std::FILE* out = std::fopen(temporary.c_str(), "wb");
-        if (!out) {
-            std::remove(temporary.c_str());
-            return nullptr;
-        }
+        if (!out) return nullptr;
         auto entry = std::make_shared<FileEntry>(path);
         entry->output = out;
         entry->temporary = temporary;

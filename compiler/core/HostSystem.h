@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ bool moveFile(const std::string& from, const std::string& to);
 // behind then).
 enum class NewFileResult { Created, Exists, Failed };
 NewFileResult writeNewFile(const std::string& path, std::string_view bytes);
+// Creates a new, empty file as writeNewFile does and answers it open for writing in binary mode
+// (null unless the result is Created).
+std::FILE* openNewFile(const std::string& path, NewFileResult& result);
 
 // Renames a file onto another name, replacing a file of that name; false on failure.
 bool replaceFile(const std::string& from, const std::string& to);
@@ -59,6 +63,10 @@ bool isAbsolute(const std::string& path);
 // The canonical form of a path (absolute, links and letter case resolved where the file
 // exists); none when the system cannot make one.
 std::optional<std::string> canonicalPath(const std::string& path);
+// While on, canonicalPath remembers the canonical form of each directory it meets, so that the
+// path of another file in it costs one query of the file itself (a compile's sources); turning
+// it off forgets them. Hosts that resolve every component anyway ignore it.
+void rememberCanonicalDirectories(bool on);
 
 }  // namespace HostSystem
 }  // namespace kavo

@@ -12,6 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <unordered_map>
 
 #include "HostSystem.h"
 
@@ -117,6 +119,23 @@ NewFileResult writeNewFile(const std::string& path, std::string_view bytes) {
     return NewFileResult::Created;
 }
 
+std::FILE* openNewFile(const std::string& path, NewFileResult& result) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0) {
+        result = errno == EEXIST ? NewFileResult::Exists : NewFileResult::Failed;
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        unlink(path.c_str());
+        result = NewFileResult::Failed;
+        return nullptr;
+    }
+    result = NewFileResult::Created;
+    return file;
+}
+
 bool replaceFile(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0;
 }
@@ -135,7 +154,12 @@ bool isAbsolute(const std::string& path) {
     return !path.empty() && path[0] == '/';
 }
 
-std::optional<std::string> canonicalPath(const std::string& path) {
+namespace {
+
+bool rememberDirectories = false;
+std::unordered_map<std::string, std::string> canonicalDirectories;
+
+std::optional<std::string> resolvedPath(const std::string& path) {
     std::error_code ec;
     std::filesystem::path p = isAbsolute(path) ? std::filesystem::path(path)
                                                : std::filesystem::path(currentDirectory()) / path;
@@ -144,6 +168,41 @@ std::optional<std::string> canonicalPath(const std::string& path) {
     std::string s = c.string();
     while (s.size() > 1 && s.back() == '/') s.pop_back();
     return s;
+}
+
+}  // namespace
+
+void rememberCanonicalDirectories(bool on) {
+    rememberDirectories = on;
+    if (!on) canonicalDirectories.clear();
+}
+
+namespace {
+
+// The canonical form from the parent folder's (remembered) and the last name, unless that name is
+// a link or needs resolving itself ("", ".", "..").
+std::optional<std::string> componentwise(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    struct stat st;
+    if (name.empty() || name == "." || name == ".." ||
+        (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)))
+        return resolvedPath(path);
+    std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    auto known = canonicalDirectories.find(parent);
+    if (known == canonicalDirectories.end()) {
+        std::optional<std::string> resolved =
+            parent == "/" || parent == "." ? resolvedPath(parent) : componentwise(parent);
+        if (!resolved) return std::nullopt;
+        known = canonicalDirectories.emplace(parent, *resolved).first;
+    }
+    return known->second == "/" ? "/" + name : known->second + "/" + name;
+}
+
+}  // namespace
+
+std::optional<std::string> canonicalPath(const std::string& path) {
+    return rememberDirectories ? componentwise(path) : resolvedPath(path);
 }
 
 }  // namespace kavo::HostSystem

@@ -138,6 +138,17 @@ NewFileResult writeNewFile(const std::string& path, std::string_view bytes) {
     return NewFileResult::Created;
 }
 
+std::FILE* openNewFile(const std::string& path, NewFileResult& result) {
+    result = writeNewFile(path, {});
+    if (result != NewFileResult::Created) return nullptr;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        DeleteFileA(path.c_str());
+        result = NewFileResult::Failed;
+    }
+    return file;
+}
+
 bool replaceFile(const std::string& from, const std::string& to) {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
@@ -155,6 +166,8 @@ bool isAbsolute(const std::string& path) {
     if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) return true;
     return path.size() >= 3 && path[1] == ':' && isSeparator(path[2]);
 }
+
+void rememberCanonicalDirectories(bool) {}
 
 std::optional<std::string> canonicalPath(const std::string& path) {
     DWORD n = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);

@@ -7,6 +7,8 @@ namespace kavo {
 
 class ImportNode : public TreeNode {
   public:
+    KAVO_NOTHING_TO_DESTROY(ImportNode)
+
     void printPrec(int precedence) override;  // NodePrinting.cpp
     TreeNode* qualid;  // an identifier, a selection, or an erroneous tree
 

@@ -184,3 +184,74 @@ TEST(FileEntryTest, FailedWriteLeavesTheOldFile) {
 #endif
 
 }  // namespace kavo
+
+#ifndef _WIN32
+namespace {
+
+// The coreutils answer for a path: links resolved, missing components allowed.
+std::string realpathOf(const std::string& path) {
+    std::string command = "realpath -m -- '" + path + "'";
+    std::FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (p && std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    if (p) pclose(p);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+// A compile remembers the canonical form of the folders its sources lie in; every answer is the
+// one resolving the whole path gives, links and dot names included, asked once or again.
+TEST(FileEntryTest, CanonicalPathsWithRememberedFoldersResolveLinks) {
+    test::TestDirectory dir;
+    std::string d = dir.path;
+    dir.write("a/f.java", "class F {}");
+    dir.write("a/b/g.java", "class G {}");
+    std::filesystem::create_symlink("a/f.java", d + "/link.java");
+    std::filesystem::create_directory_symlink("a", d + "/dirlink");
+    std::filesystem::create_directory_symlink("..", d + "/a/b/up");
+    std::string relative =
+        std::filesystem::relative(d + "/a/f.java", std::filesystem::current_path()).string();
+    const std::vector<std::string> paths = {
+        d + "/a/f.java",          d + "/link.java",           d + "/dirlink/f.java",
+        d + "/dirlink/b/g.java",  d + "/a/b/up/f.java",       d + "/a/missing.java",
+        d + "/nodir/x/y.java",    d + "/a/../a/f.java",       d + "/a/./f.java",
+        d + "/a//f.java",         d + "/dirlink/../a/f.java", d + "/a/missing/../f.java",
+        d + "/a/b/up/../f.java",  d + "/a/",                  d + "/dirlink",
+        relative,                 "/",
+    };
+    for (int round = 0; round < 2; ++round) {
+        HostSystem::rememberCanonicalDirectories(true);
+        for (int ask = 0; ask < 2; ++ask) {
+            for (const std::string& path : paths) {
+                SCOPED_TRACE(path + " round " + std::to_string(round) + " ask " +
+                             std::to_string(ask));
+                EXPECT_EQ(HostSystem::canonicalPath(path).value_or("<none>"), realpathOf(path));
+            }
+        }
+        HostSystem::rememberCanonicalDirectories(false);
+    }
+    // A dangling link resolves as far as it goes, the same with the folders remembered or not.
+    std::filesystem::create_directory_symlink("nowhere", d + "/a/dangling");
+    for (const std::string& path : {d + "/a/dangling/f.java", d + "/a/dangling/../f.java"}) {
+        std::optional<std::string> whole = HostSystem::canonicalPath(path);
+        HostSystem::rememberCanonicalDirectories(true);
+        EXPECT_EQ(HostSystem::canonicalPath(path), whole) << path;
+        EXPECT_EQ(HostSystem::canonicalPath(path), whole) << path;
+        HostSystem::rememberCanonicalDirectories(false);
+    }
+    // Turning it off forgets: a folder replaced by a link between two compiles is resolved anew.
+    HostSystem::rememberCanonicalDirectories(true);
+    dir.write("c/h.java", "class H {}");
+    EXPECT_EQ(HostSystem::canonicalPath(d + "/c/h.java"), realpathOf(d + "/c/h.java"));
+    HostSystem::rememberCanonicalDirectories(false);
+    std::filesystem::remove_all(d + "/c");
+    dir.write("e/h.java", "class H {}");
+    std::filesystem::create_directory_symlink("e", d + "/c");
+    HostSystem::rememberCanonicalDirectories(true);
+    EXPECT_EQ(HostSystem::canonicalPath(d + "/c/h.java"), realpathOf(d + "/e/h.java"));
+    HostSystem::rememberCanonicalDirectories(false);
+}
+#endif
