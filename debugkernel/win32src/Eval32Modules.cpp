@@ -13,6 +13,7 @@
 #include "SymTabJava.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
+#include "W32XEvBkPt.h"
 
 namespace dbk {
 
@@ -133,6 +134,7 @@ SymTab32* Eval32::loadModule(HANDLE file, uint32_t base, const char* path) {
 
 void Eval32::unloadModule(SymTab32* t) {
     proc->checkerModuleUnloaded(t);
+    if (proc->xevBkPt) static_cast<W32XEvBkPt*>(proc->xevBkPt)->moduleUnloaded(t);
     proc->removeSymTab(t);
 }
 
