@@ -46,8 +46,10 @@ class Memory : public dbk::XEvHost {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Memory mem(data, size);
     dbk::XEvHooks hooks;
-    // Records at the addresses the first four words give (any address, readable or not).
-    for (int i = 0; i < 4; ++i) hooks.plantModule(mem, mem.word(4 * i));
+    // Records at the addresses the first four words give (any address, readable or not), in the
+    // two modules the next two words name.
+    for (int i = 0; i < 4; ++i)
+        hooks.plantModule(mem, mem.word(4 * i), mem.word(16 + 4 * (i & 1)));
     for (int i = 0; i < 4; ++i) {
         uint32_t record = mem.word(4 * i);
         dbk::DebuggerHookData copy;
@@ -63,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          dbk::XEvReport::kSize - dbk::XEvReport::kNativeTextAt))
             __builtin_trap();  // the text has its 0
     }
+    hooks.forgetModule(mem, mem.word(16));  // some module goes
     hooks.removeAll(mem);
     return 0;
 }

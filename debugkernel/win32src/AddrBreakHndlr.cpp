@@ -226,4 +226,14 @@ void hideAddrBreaks(W32Proc* p, uint32_t address, int32_t len, uint8_t* buf) {
     }
 }
 
+void forgetAddrBreaks(W32Proc* p, uint32_t address, uint32_t len) {
+    if (!p->handlers.pageSummaries || len == 0) return;
+    uint64_t end = uint64_t(address) + len;
+    for (auto& [page, s] : pagesOf(p).pages) {
+        if (uint64_t(page) + 0x1000 <= address || page >= end) continue;
+        for (AddrBreakHndlr* h : s.owned)
+            if (h->address >= address && h->address < end) h->planted = 0;
+    }
+}
+
 }  // namespace dbk

@@ -81,5 +81,8 @@ void stepOverAddr(AddrBreakHndlr* h, W32Thread* thread, EvHndlr* requester);
 void pruneAddrHndlrs(W32Proc* proc, bool all);
 // Every planted int3 in [address, address+len) replaced in buf by its original byte.
 void hideAddrBreaks(W32Proc* proc, uint32_t address, int32_t len, uint8_t* buf);
+// The code in [address, address+len) went with an unloaded module: its handlers count as not
+// planted, so removing them later never writes a saved byte over whatever loads there next.
+void forgetAddrBreaks(W32Proc* proc, uint32_t address, uint32_t len);
 
 }  // namespace dbk

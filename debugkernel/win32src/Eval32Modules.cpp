@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "AddrBreakHndlr.h"
 #include "DbkClntOps.h"
 #include "Eval32.h"
 #include "IDbk.h"
@@ -13,6 +14,7 @@
 #include "SymTabJava.h"
 #include "W32Proc.h"
 #include "W32Thread.h"
+#include "W32XEvBkPt.h"
 
 namespace dbk {
 
@@ -133,6 +135,11 @@ SymTab32* Eval32::loadModule(HANDLE file, uint32_t base, const char* path) {
 
 void Eval32::unloadModule(SymTab32* t) {
     proc->checkerModuleUnloaded(t);
+    if (proc->xevBkPt) static_cast<W32XEvBkPt*>(proc->xevBkPt)->moduleUnloaded(t);
+    // The module's code is gone: int3s planted in it (source breakpoints, step targets) are
+    // forgotten, not written back later over a module loaded at the same addresses.
+    for (int32_t i = 0; i < t->rangeCount; ++i)
+        forgetAddrBreaks(proc, t->ranges[i]->start, t->ranges[i]->size);
     proc->removeSymTab(t);
 }
 

@@ -44,7 +44,7 @@ void W32XEvBkPt::armModules() {
         uint32_t record = m->findExport("__DebuggerHookData", nullptr);
         // A module without the record is passed over; one that cannot be read or written stays
         // unarmed.
-        if (record && !hooks.armed(record)) hooks.plantModule(*this, record);
+        if (record && !hooks.armed(record)) hooks.plantModule(*this, record, m->base);
     }
 }
 
@@ -65,6 +65,14 @@ bool W32XEvBkPt::remove() {
     set = 0;
     pending = 1;
     return true;
+}
+
+void W32XEvBkPt::moduleUnloaded(SymTab32* m) {
+    if (!m) return;
+    hooks.forgetModule(*this, m->base);
+    looked_.erase(std::remove_if(looked_.begin(), looked_.end(),
+                                 [&](const auto& k) { return k.second == m->base; }),
+                  looked_.end());
 }
 
 int32_t W32XEvBkPt::hit(uint32_t address, W32Thread* t) {

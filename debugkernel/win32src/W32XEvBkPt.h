@@ -11,6 +11,7 @@
 namespace dbk {
 
 class W32Thread;
+class SymTab32;
 
 class IXEvBkPt : public IBkPt, public DbkXEvBkPt {
   public:
@@ -37,6 +38,8 @@ class W32XEvBkPt : public IXEvBkPt, private XEvHost {
     // The run-time reached the hook at address on thread t: the thread keeps the module's
     // record and stops with XEV when the IDE says so. Answers non-zero to stop.
     int32_t hit(uint32_t address, W32Thread* t);
+    // A module has gone: its records and the hooks only they named are forgotten.
+    void moduleUnloaded(SymTab32* module);
 
     XEvHooks hooks;
 

@@ -47,7 +47,7 @@ bool XEvHooks::armed(uint32_t record) const {
                        [&](const Hook& h) { return h.record == record; });
 }
 
-bool XEvHooks::plantModule(XEvHost& host, uint32_t record) {
+bool XEvHooks::plantModule(XEvHost& host, uint32_t record, uint32_t module) {
     if (!record || armed(record)) return false;
     DebuggerHookData data;
     if (host.read(record, data.bytes, DebuggerHookData::kSize) != DebuggerHookData::kSize)
@@ -59,8 +59,22 @@ bool XEvHooks::plantModule(XEvHost& host, uint32_t record) {
         return false;
     // Modules that share one run-time hook share its callback: one hit, one report.
     if (!find(hook) && !host.plantHook(hook)) return false;
-    hooks_.push_back({hook, 0, record});
+    hooks_.push_back({hook, 0, record, module});
     return true;
+}
+
+void XEvHooks::forgetModule(XEvHost& host, uint32_t base) {
+    std::vector<Hook> kept, gone;
+    for (const Hook& h : hooks_) (h.module == base ? gone : kept).push_back(h);
+    hooks_ = kept;
+    std::vector<uint32_t> done;
+    for (const Hook& h : gone) {
+        if (find(h.hookAddress) ||
+            std::find(done.begin(), done.end(), h.hookAddress) != done.end())
+            continue;
+        host.removeHook(h.hookAddress);
+        done.push_back(h.hookAddress);
+    }
 }
 
 void XEvHooks::removeAll(XEvHost& host) {

@@ -81,12 +81,16 @@ class XEvHooks {
         uint32_t hookAddress;  // where the address callback is
         uint32_t reserved;
         uint32_t record;  // the module's __DebuggerHookData
+        uint32_t module;  // the base of the module holding the record
     };
 
     // Arms the record at address: its 120 bytes read, the debugger-present word set, written
     // back, and a callback at its hook address. False (nothing kept) when the record cannot be
     // read or written whole, names no hook address, or is already armed.
-    bool plantModule(XEvHost& host, uint32_t record);
+    bool plantModule(XEvHost& host, uint32_t record, uint32_t module = 0);
+    // The module at base has gone: its records are forgotten (a later module there is armed
+    // afresh), and a hook address no other record names loses its callback.
+    void forgetModule(XEvHost& host, uint32_t base);
     // Removes every hook's callback (one per distinct hook address) and forgets the records.
     void removeAll(XEvHost& host);
     // The hook whose callback is at address, or none.

@@ -152,6 +152,38 @@ TEST(XEvHooks, ModulesSharingAHookShareOneCallback) {
     EXPECT_EQ(d.planted[kHookA], 2);
 }
 
+TEST(XEvHooks, AnUnloadedModuleIsForgottenAndArmedAfreshWhenItComesBack) {
+    constexpr uint32_t kModuleA = 0x00400000, kModuleB = 0x00410000;
+    constexpr uint32_t kHookB = 0x00401300;
+    FakeDebuggee d;
+    d.putRecord(kRecordA, kHookA);
+    d.putRecord(kRecordB, kHookA);  // sharing A's hook
+    d.putRecord(kRecordB + 0x100, kHookB);
+    XEvHooks hooks;
+    ASSERT_TRUE(hooks.plantModule(d, kRecordA, kModuleA));
+    ASSERT_TRUE(hooks.plantModule(d, kRecordB, kModuleB));
+    ASSERT_TRUE(hooks.plantModule(d, kRecordB + 0x100, kModuleB));
+    hooks.forgetModule(d, kModuleB);
+    // B's own hook goes; the one A still names stays.
+    EXPECT_EQ(d.removed[kHookB], 1);
+    EXPECT_EQ(d.removed.count(kHookA), 0u);
+    EXPECT_EQ(hooks.size(), 1u);
+    EXPECT_FALSE(hooks.armed(kRecordB));
+    DebuggerHookData copy;
+    EXPECT_FALSE(hooks.hit(d, kHookB, copy));
+    EXPECT_TRUE(hooks.hit(d, kHookA, copy));
+    // The module loaded again (its record fresh from the file) is armed again.
+    d.putRecord(kRecordB + 0x100, kHookB);
+    EXPECT_TRUE(hooks.plantModule(d, kRecordB + 0x100, kModuleB));
+    EXPECT_EQ(d.planted[kHookB], 2);
+    EXPECT_EQ(d.word(kRecordB + 0x100 + DebuggerHookData::kDebuggerPresent), 1u);
+    hooks.forgetModule(d, 0x00420000);  // a module without records
+    EXPECT_EQ(hooks.size(), 2u);
+    hooks.forgetModule(d, kModuleA);
+    EXPECT_EQ(d.removed[kHookA], 1);
+    EXPECT_EQ(hooks.size(), 1u);
+}
+
 TEST(XEvHooks, AHitCopiesTheRecordAsTheRunTimeLeftIt) {
     FakeDebuggee d;
     d.putRecord(kRecordA, kHookA);
