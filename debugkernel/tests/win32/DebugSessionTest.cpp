@@ -149,6 +149,11 @@ class DebugSession : public ::testing::Test {
             if (k->waitEvents(100)) return true;
         return false;
     }
+    // Pumps the kernel's window until the process record is gone, for at most ms.
+    void waitGone(DWORD ms = 10000) {
+        DWORD end = GetTickCount() + ms;
+        while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    }
     W32Thread* thread() { return static_cast<W32Thread*>(proc->threads.first()); }
     DbkRegs regs() { return *thread()->ctx.regs(); }
     uint32_t word(uint32_t address) {
@@ -160,8 +165,7 @@ class DebugSession : public ::testing::Test {
     void terminate() {
         DbkResult r(proc->terminate());
         EXPECT_TRUE(r.isDeferred()) << std::hex << r.word();
-        DWORD end = GetTickCount() + 10000;
-        while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+        waitGone();
         EXPECT_EQ(k->findProcByNumber(number), nullptr);
         proc = nullptr;
     }
@@ -303,8 +307,7 @@ TEST_F(DebugSession, RunningFromABreakpointStepsOverItFirst) {
     gLog.clear();
     DbkResult r(proc->run());
     EXPECT_TRUE(r.isDeferred()) << std::hex << r.word();
-    DWORD end = GetTickCount() + 10000;
-    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    waitGone();
     EXPECT_EQ(k->findProcByNumber(number), nullptr);  // ran to its end without stopping again
     EXPECT_EQ(passes, 1);
     auto done = std::find_if(gLog.begin(), gLog.end(),
@@ -375,8 +378,7 @@ TEST_F(DebugSession, CxxThrowAndCatchStopAtTheExceptionEventBreakpoint) {
     EXPECT_TRUE(DbkResult(proc->delBkPt(x)).isOk());
     EXPECT_EQ(proc->xevBkPt, nullptr);
     proc->run();
-    DWORD end = GetTickCount() + 10000;
-    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    waitGone();
     EXPECT_EQ(k->findProcByNumber(number), nullptr);
     EXPECT_EQ(xc.hits.size(), 2u);
     proc = nullptr;
@@ -589,8 +591,7 @@ TEST_F(DebugSession, ADllsTableComesWithItsLoadAndGoesWithItsUnload) {
     EXPECT_NE(tableNamed(proc, "modules.exe"), nullptr);
     DbkResult run(proc->run());
     EXPECT_FALSE(run.isErr());
-    DWORD end = GetTickCount() + 10000;
-    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    waitGone();
     ASSERT_EQ(k->findProcByNumber(number), nullptr);
     auto at = [&](const char* what) {
         return std::find(sink.tables.begin(), sink.tables.end(), what) - sink.tables.begin();
@@ -810,8 +811,7 @@ TEST_F(DebugSession, ASourceBreakpointInADllIsPlantedWhenTheDllLoads) {
     // The program runs on to its end.
     DbkResult again(proc->run());
     EXPECT_FALSE(again.isErr());
-    DWORD end = GetTickCount() + 10000;
-    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    waitGone();
     EXPECT_EQ(k->findProcByNumber(number), nullptr);
     proc = nullptr;
 }
@@ -896,8 +896,7 @@ TEST_F(DebugSession, EvaluationsAtABreakpointAndAFunctionCallThatGoesDeferred) {
     // The program still runs to its end.
     body.stop = 0;
     ASSERT_FALSE(DbkResult(proc->run()).isErr());
-    DWORD end = GetTickCount() + 10000;
-    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    waitGone();
     EXPECT_EQ(k->findProcByNumber(number), nullptr);
     proc = nullptr;
 }
@@ -953,8 +952,7 @@ TEST_F(DebugSession, InspectorsAndTheCallStackAtABreakpoint) {
     // The program ends: the inspectors left answer their stale values.
     body.stop = 0;
     ASSERT_FALSE(DbkResult(proc->run()).isErr());
-    DWORD end = GetTickCount() + 10000;
-    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    waitGone();
     proc = nullptr;
     // Stale inspectors answer without their process (and are left to the IDE, which is gone).
     EXPECT_EQ(origin->kind(), 256);
@@ -1169,8 +1167,7 @@ TEST_F(DebugSession, AWriteWatchStopsBeforeEachWriteOfALoop) {
     EXPECT_EQ(DbkResult(proc->delBkPt(b)).isOk(), true);
     DbkResult last(proc->run());
     EXPECT_FALSE(last.isErr());
-    DWORD end = GetTickCount() + 10000;
-    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    waitGone();
     EXPECT_EQ(k->findProcByNumber(number), nullptr);
     EXPECT_EQ(watch.hits.size(), 3u);
     proc = nullptr;
@@ -1345,8 +1342,7 @@ TEST_F(DebugSession, MemoryCheckerStopsAtTheCheckedOperationsCaller) {
     EXPECT_EQ(first, 0xC3);
     EXPECT_EQ(proc->nextSeqNo(), int32_t(base + 4));
     EXPECT_FALSE(DbkResult(proc->run()).isErr());
-    DWORD end = GetTickCount() + 10000;
-    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    waitGone();
     EXPECT_EQ(k->findProcByNumber(number), nullptr);
     proc = nullptr;
 }
@@ -1417,8 +1413,7 @@ TEST_F(DebugSession, MemoryCheckerFollowsItsModuleInAndOut) {
     // Armed at the first load, disarmed at the unload, armed again.
     EXPECT_EQ(client.changes, (std::vector<int32_t>{1, 0, 1}));
     EXPECT_FALSE(DbkResult(proc->run()).isErr());
-    DWORD end = GetTickCount() + 10000;
-    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    waitGone();
     EXPECT_EQ(k->findProcByNumber(number), nullptr);
     proc = nullptr;
 }
@@ -1553,8 +1548,7 @@ TEST_F(DebugSession, RestartOfAnAttachedProcessAndASecondTerminateAreRefused) {
     ASSERT_TRUE(first.isDeferred()) << std::hex << first.word();
     EXPECT_EQ(DbkResult(proc->terminate()).errCode(), ERR_STATE);
     EXPECT_EQ(DbkResult(proc->reStart()).errCode(), ERR_STATE);
-    DWORD end = GetTickCount() + 10000;
-    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    waitGone();
     EXPECT_EQ(k->findProcByNumber(number), nullptr);
     proc = nullptr;
     // Without a program path there is nothing to start again.
@@ -1582,8 +1576,7 @@ TEST_F(DebugSession, AThreadSentIntoExitThreadEndsTheProgram) {
     // The busy loop never ends by itself: the program ends because its one thread left.
     gLog.clear();
     ASSERT_TRUE(DbkResult(proc->run()).isOk());
-    DWORD end = GetTickCount() + 10000;
-    while (k->findProcByNumber(number) && int32_t(end - GetTickCount()) > 0) k->waitEvents(100);
+    waitGone();
     EXPECT_EQ(k->findProcByNumber(number), nullptr);
     proc = nullptr;
     EXPECT_NE(std::find(gLog.begin(), gLog.end(), "procExited"), gLog.end());
