@@ -8,6 +8,7 @@
 #include "ClassDeclNode.h"
 #include "ClassFileManager.h"
 #include "ClassSymbol.h"
+#include "CodeBuffer.h"
 #include "CodeGenState.h"
 #include "ConstantPoolBuilder.h"
 #include "CompilationUnitNode.h"
@@ -115,6 +116,15 @@ void ClassDeclNode::genClassFile(const StoreRef& outputDir) {
             }
         }
     }
+    // Code the writer did not take (generation reported an error, or writing failed) is freed
+    // here: the method symbols holding it may go with their declaration's memory.
+    for (TreeNode* member : body->stats)
+        if (auto* d = dynamic_cast<DeclNode*>(member))
+            if (auto* m = dynamic_cast<MethodSymbol*>(d->sym); m && m->code) {
+                if (CodeGenState::code == m->code) CodeGenState::code = nullptr;
+                delete m->code;
+                m->code = nullptr;
+            }
     if (context.options.recordReferences) {
         for (TreeNode* member : body->stats)
             if (auto* d = dynamic_cast<DeclNode*>(member); d && d->sym && d->sym->type)

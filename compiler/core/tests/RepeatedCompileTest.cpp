@@ -397,7 +397,7 @@ std::ostream& operator<<(std::ostream& out, const HeldMemory& m) {
                << m.arenas << " arenas";
 }
 
-// Rounds of compiles (a clean one that compiles a helper on demand, one with errors) and an
+// Rounds of compiles (a clean one that compiles a helper on demand, two with errors) and an
 // evaluation: after 2N rounds the service holds exactly what it held after N, since each round
 // gives back the declarations of the rounds before it and keeps nothing in the run arena.
 TEST_F(RepeatedCompileTest, DeclarationsOfEarlierRoundsAreGivenBack) {
@@ -417,11 +417,20 @@ TEST_F(RepeatedCompileTest, DeclarationsOfEarlierRoundsAreGivenBack) {
                              "class Broken extends Program {\n"
                              "    int g() { return missing; } // error 300\n"
                              "}\n");
+    // Its error comes while its code is generated: the code made before it is never written.
+    StoreRef unset = source("Unset.java",
+                            "class Unset {\n"
+                            "    int g() { return 1; }\n"
+                            "    int f() { int k; return k; } // error 553\n"
+                            "}\n");
     auto round = [&] {
         Outcome clean = compile({program, user});
         ASSERT_EQ(clean.marks.size(), 1u) << clean.text;  // the warning 550
         Outcome failed = compile({broken});
         ASSERT_EQ(failed.marks.size(), 1u) << failed.text;
+        Outcome unassigned = compile({unset});
+        ASSERT_EQ(unassigned.marks.size(), 1u) << unassigned.text;
+        EXPECT_EQ(classFile("Unset"), "");
         auto output = std::make_shared<ByteArrayStore>("Expr.class");
         ASSERT_EQ(driver.evaluateExpression("tessaly.compiler.loader", "Expr",
                                             "count * LIMIT + args.length", program, 9, output),
