@@ -4,46 +4,17 @@
 // figures are the host's own cost (with the portable events; under Windows, kernel events).
 // Usage: request_hand_over [RUNS]
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 
 #include "EvalHost.h"
+#include "StdEvalSignals.h"
 #include "StubEvaluator.h"
 
 using namespace dbk;
 
 namespace {
-
-class Signals : public EvalSignals {
-  public:
-    void setRequest() override { set(request_); }
-    void waitRequest() override { wait(request_); }
-    void resetRequest() override { reset(request_); }
-    void setDone() override { set(done_); }
-    void waitDone() override { wait(done_); }
-    void resetDone() override { reset(done_); }
-
-  private:
-    void set(bool& f) {
-        std::lock_guard<std::mutex> g(m_);
-        f = true;
-        cv_.notify_all();
-    }
-    void wait(bool& f) {
-        std::unique_lock<std::mutex> g(m_);
-        cv_.wait(g, [&] { return f; });
-    }
-    void reset(bool& f) {
-        std::lock_guard<std::mutex> g(m_);
-        f = false;
-    }
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool request_ = false, done_ = false;
-};
 
 // "call" makes one call; anything else is answered at once.
 class Evaluator : public StubEvaluator {
@@ -104,7 +75,7 @@ class Host : public EvalHost {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 100000;
-    Signals signals;
+    dbktest::StdEvalSignals signals;
     Host host(&signals);
     std::thread evaluator([&] { host.serveRequests(); });
     auto time = [&](const char* text, bool call) {
