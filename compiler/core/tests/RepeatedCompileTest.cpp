@@ -24,6 +24,7 @@
 #include "StoreBase.h"
 #include "StoreView.h"
 #include "tests/CompilerWorld.h"
+#include "tests/ServiceFixture.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -47,46 +48,19 @@ struct Outcome {
     std::string text;  // every diagnostic as "line: number text", for failure messages
 };
 
-class RepeatedCompileTest : public ::testing::Test {
+// One folder per test, since CTest may run the tests at the same time.
+class RepeatedCompileTest : public test::ServiceFixture {
   protected:
-    void SetUp() override {
-        if (!CompilerWorld::haveLibrary()) GTEST_SKIP() << "no class library";
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir + "/src");
-        std::filesystem::create_directories(dir + "/out");
-        world = std::make_unique<CompilerWorld>();
-        CompilerWorld::context().options.quiet = true;
-        StoreView::compileDriver = &driver;
-        // The sources' folder is on the class path too, so that a class found there only as a
-        // source is compiled on demand.
-        std::vector<StoreRef> path = {StoreView::make(FileEntry::make(dir + "/src"))};
-        for (const StoreRef& e : CompilerWorld::libraryPath()) path.push_back(e);
-        driver.setClassPath(path);
-        driver.setSourceRoot(StoreView::make(FileEntry::make(dir + "/src")));
-    }
-    void TearDown() override {
-        world.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-
-    StoreRef source(const std::string& name, const std::string& text) {
-        std::string path = dir + "/src/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return FileEntry::make(path);
-    }
+    RepeatedCompileTest()
+        : ServiceFixture(std::string("repeated-compile-") +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
     Outcome compile(const std::vector<StoreRef>& sources) {
         MarkingReporter reporter;
         Outcome o;
         o.results = driver.compile(sources, FileEntry::make(dir + "/out"), &reporter);
         o.marks = reporter.marks;
-        for (size_t i = 0; i < reporter.marks.size(); ++i) {
-            const std::u16string& t = reporter.texts[i];
-            o.text += std::to_string(reporter.marks[i].line) + ": " +
-                      std::to_string(reporter.marks[i].number) + " " +
-                      std::string(t.begin(), t.end()) + "\n";
-        }
+        o.text = diagnosticText(reporter);
         std::sort(o.marks.begin(), o.marks.end());
         return o;
     }
@@ -105,12 +79,6 @@ class RepeatedCompileTest : public ::testing::Test {
             if (s->kind == SymbolKinds::kClass) names.insert(names.begin(), s->name->str());
         return names;
     }
-
-    // One folder per test, since CTest may run the tests at the same time.
-    const std::string dir = std::string("repeated-compile-") +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    CompileDriver driver;
-    std::unique_ptr<CompilerWorld> world;
 };
 
 const char* const kCounterOne =

@@ -13,58 +13,23 @@
 #include "FileEntry.h"
 #include "StoreView.h"
 #include "tests/CompilerWorld.h"
+#include "tests/ServiceFixture.h"
 
 namespace kavo {
 namespace {
 
-using test::CompilerWorld;
 using test::MarkingReporter;
 
-class SharedImportScopeTest : public ::testing::Test {
+class SharedImportScopeTest : public test::ServiceFixture {
   protected:
-    void SetUp() override {
-        if (!CompilerWorld::haveLibrary()) GTEST_SKIP() << "no class library";
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir + "/out");
-        world = std::make_unique<CompilerWorld>();
-        CompilerWorld::context().options.quiet = true;
-        StoreView::compileDriver = &driver;
-        // The sources' folder is on the class path, so that r/Stuff.java is compiled on demand.
-        std::vector<StoreRef> path = {StoreView::make(FileEntry::make(dir + "/src"))};
-        for (const StoreRef& e : CompilerWorld::libraryPath()) path.push_back(e);
-        driver.setClassPath(path);
-        driver.setSourceRoot(StoreView::make(FileEntry::make(dir + "/src")));
-    }
-    void TearDown() override {
-        world.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-
-    StoreRef source(const std::string& name, const std::string& text) {
-        std::string path = dir + "/src/" + name;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        return FileEntry::make(path);
-    }
+    SharedImportScopeTest() : ServiceFixture("shared-import-scope") {}
 
     // Every diagnostic in the order reported, as "line: number text".
     std::string compile(const std::vector<StoreRef>& sources) {
         MarkingReporter reporter;
         driver.compile(sources, FileEntry::make(dir + "/out"), &reporter);
-        std::string text;
-        for (size_t i = 0; i < reporter.marks.size(); ++i) {
-            const std::u16string& t = reporter.texts[i];
-            text += std::to_string(reporter.marks[i].line) + ": " +
-                    std::to_string(reporter.marks[i].number) + " " +
-                    std::string(t.begin(), t.end()) + "\n";
-        }
-        return text;
+        return diagnosticText(reporter);
     }
-
-    const std::string dir = "shared-import-scope";
-    CompileDriver driver;
-    std::unique_ptr<CompilerWorld> world;
 };
 
 TEST_F(SharedImportScopeTest, EachUnitSeesWhatItsOwnImportsGave) {
