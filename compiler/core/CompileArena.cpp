@@ -16,7 +16,10 @@ namespace kavo {
 
 namespace {
 
-constexpr std::size_t kAlign = 16;
+// Tree nodes and the other compile-lifetime objects hold pointers and 64-bit values at most:
+// 8-byte alignment (a 40-byte node takes 40 bytes, not 48). Classes that need more are refused
+// at compile time by the allocation macros.
+constexpr std::size_t kAlign = CompileArena::kAlignment;
 #ifdef KAVO_ARENA_ASAN
 // One block per object: a released object's memory goes back to the sanitizer's allocator, which
 // reports any later use of it.

@@ -24,6 +24,9 @@ inline constexpr CompileLifetime compileLifetime{};
 
 class CompileArena {
   public:
+    // The alignment of every object handed out.
+    static constexpr std::size_t kAlignment = 8;
+
     // A point in the arena's history; release gives back everything allocated after it.
     struct Mark {
         std::size_t blocks = 0;   // blocks in use
@@ -78,6 +81,7 @@ class CompileArena {
 // run-arena memory; `delete` only runs the destructor.
 #define KAVO_COMPILE_LIFETIME(Class)                                                        \
     static void* operator new(std::size_t size) {                                           \
+        static_assert(alignof(Class) <= ::kavo::CompileArena::kAlignment);                  \
         return ::kavo::CompileArena::allocate(size, &::kavo::CompileArena::destroy<Class>); \
     }                                                                                       \
     static void* operator new(std::size_t size, ::kavo::RunLifetime) {                      \
@@ -95,6 +99,7 @@ class CompileArena {
 // again); under AddressSanitizer the leak check reports an owning member left undestroyed.
 #define KAVO_NOTHING_TO_DESTROY(Class)                                  \
     static void* operator new(std::size_t size) {                       \
+        static_assert(alignof(Class) <= ::kavo::CompileArena::kAlignment); \
         return ::kavo::CompileArena::allocate(size, nullptr);           \
     }                                                                   \
     static void* operator new(std::size_t size, ::kavo::RunLifetime) {  \
