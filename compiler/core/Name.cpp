@@ -154,12 +154,23 @@ Name* Name::internSource(const uint8_t* bytes, size_t offset, size_t length) {
 
 Name* Name::joinAll(std::span<Name* const> names) {
     NamePool& p = thePool();
-    std::vector<uint8_t> all;
-    for (const Name* n : names) {
-        all.insert(all.end(), p.bytes.begin() + n->offset_,
-                   p.bytes.begin() + n->offset_ + n->length_);
+    size_t total = 0;
+    for (const Name* n : names) total += static_cast<size_t>(n->length_);
+    // Qualified names are short: join them on the stack, longer ones in a vector.
+    uint8_t local[256];
+    std::vector<uint8_t> large;
+    uint8_t* all = local;
+    if (total > sizeof local) {
+        large.resize(total);
+        all = large.data();
     }
-    return internBytes(all.data(), 0, all.size());
+    size_t at = 0;
+    for (const Name* n : names) {
+        if (n->length_ > 0)
+            std::memcpy(all + at, p.bytes.data() + n->offset_, static_cast<size_t>(n->length_));
+        at += static_cast<size_t>(n->length_);
+    }
+    return internBytes(all, 0, total);
 }
 
 int32_t Name::hash() const {
