@@ -1,8 +1,8 @@
-// FileEntry: whole-file reads and writes through C streams, directories through HostSystem.
+// FileEntry: whole-file reads and writes with a few system calls each, directories through HostSystem.
 #include "FileEntry.h"
 
 #include <cerrno>
-#include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "Host.h"
@@ -103,67 +103,57 @@ std::optional<std::string> FileEntry::getParent() {
 }
 
 bool FileEntry::exists() {
-    return input || output || HostSystem::fileKind(file) != HostSystem::FileKind::Missing;
+    return output != HostSystem::kNoFile ||
+           HostSystem::fileKind(file) != HostSystem::FileKind::Missing;
 }
 
 bool FileEntry::isDirectory() {
-    return !input && !output && HostSystem::fileKind(file) == HostSystem::FileKind::Directory;
+    return output == HostSystem::kNoFile &&
+           HostSystem::fileKind(file) == HostSystem::FileKind::Directory;
 }
 
-size_t FileEntry::openForReading() {
-    if (output) throw IOFault("read from output stream");
-    if (!input) {
-        if (HostSystem::fileKind(file) == HostSystem::FileKind::Directory) {
+size_t FileEntry::readInto(const std::function<std::span<uint8_t>(size_t size)>& bufferFor) {
+    if (output != HostSystem::kNoFile) throw IOFault("read from output stream");
+    size_t size = 0;
+    switch (HostSystem::readFile(file, bufferFor, size)) {
+        case HostSystem::ReadResult::Read:
+            return size;
+        case HostSystem::ReadResult::Directory:
             throw IOFault(file + " (Is a directory)");
-        }
-        input = std::fopen(file.c_str(), "rb");
-        if (!input) throw openFailure(file);
+        case HostSystem::ReadResult::Short:
+            throw IOFault("incomplete read");
+        case HostSystem::ReadResult::TooLarge:
+            throw IOFault("read error");
+        case HostSystem::ReadResult::Failed:
+            break;
     }
-    long here = std::ftell(input);
-    if (here < 0 || std::fseek(input, 0, SEEK_END) != 0) {
-        close();
-        throw IOFault("read error");
-    }
-    long end = std::ftell(input);
-    std::fseek(input, here, SEEK_SET);
-    if (end < here || end - here > INT32_MAX) {
-        close();
-        throw IOFault("read error");
-    }
-    return static_cast<size_t>(end - here);
+    throw openFailure(file);
 }
 
 std::optional<Bytes> FileEntry::readAll() {
-    size_t available = openForReading();
-    Bytes bytes(available);
-    size_t got = available ? std::fread(bytes.data(), 1, available, input) : 0;
-    close();
-    if (got < available) throw IOFault("incomplete read");
+    Bytes bytes;
+    readInto([&](size_t size) {
+        bytes.resize(size);
+        return std::span<uint8_t>(bytes);
+    });
     return bytes;
 }
 
 int32_t FileEntry::read(std::span<uint8_t> buffer) {
-    size_t available = openForReading();
-    size_t want = std::min(available, buffer.size());
-    size_t got = want ? std::fread(buffer.data(), 1, want, input) : 0;
-    close();
-    if (got < want) throw IOFault("incomplete read");
-    return static_cast<int32_t>(available);
+    return static_cast<int32_t>(readInto([&](size_t) { return buffer; }));
 }
 
 void FileEntry::write(std::span<const uint8_t> bytes) {
-    if (input) throw IOFault("write to input stream");
-    if (!output) {
-        output = std::fopen(file.c_str(), "wb");
-        if (!output) throw openFailure(file);
+    if (output == HostSystem::kNoFile) {
+        output = HostSystem::openForWriting(file);
+        if (output == HostSystem::kNoFile) throw openFailure(file);
     }
     errno = 0;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), output) == bytes.size();
-    ok = std::fflush(output) == 0 && ok;
+    bool ok = HostSystem::writeFully(output, bytes);
     int err = errno;
-    ok = std::fclose(output) == 0 && ok;
+    ok = HostSystem::closeFile(output) && ok;
     if (err == 0) err = errno;
-    output = nullptr;
+    output = HostSystem::kNoFile;
     // A file made by create was written under a temporary name: only a complete file replaces
     // the old one, and a failed write leaves the old file as it was.
     if (ok && !temporary.empty()) {
@@ -179,7 +169,7 @@ void FileEntry::write(std::span<const uint8_t> bytes) {
 }
 
 std::optional<NameList> FileEntry::list() {
-    if (input || output) throw IOFault("not a directory");
+    if (output != HostSystem::kNoFile) throw IOFault("not a directory");
     return HostSystem::listDirectory(file);
 }
 
@@ -195,17 +185,17 @@ StoreRef FileEntry::child(const std::string& name) {
 
 StoreRef FileEntry::create(const std::string& name) {
     std::string path = join(file, name);
-    // Renaming the file onto its own name gives an existing file that differs only in letter
-    // case the case asked for, on hosts that ignore case.
-    HostSystem::moveFile(path, path);
+    // An existing file that differs only in letter case takes the case asked for, on hosts
+    // whose file systems would otherwise keep the old case through the rename below.
+    HostSystem::matchLetterCase(path);
     // The bytes go to a new file of its own in the same folder, renamed over the old file when
     // written in full (see write).
     for (int n = 0; n < 1000; n++) {
         std::string temporary = path + "~" + std::to_string(n);
         HostSystem::NewFileResult made;
-        std::FILE* out = HostSystem::openNewFile(temporary, made);
+        HostSystem::FileHandle out = HostSystem::openNewFile(temporary, made);
         if (made == HostSystem::NewFileResult::Exists) continue;
-        if (!out) return nullptr;
+        if (out == HostSystem::kNoFile) return nullptr;
         auto entry = std::make_shared<FileEntry>(path);
         entry->output = out;
         entry->temporary = temporary;
@@ -216,17 +206,14 @@ StoreRef FileEntry::create(const std::string& name) {
 
 StoreRef FileEntry::createDirectory(const std::string& name) {
     std::string path = join(file, name);
-    if (HostSystem::fileKind(path) != HostSystem::FileKind::Directory) {
-        HostSystem::makeDirectory(path);
-    }
+    // Made without asking first: one call whether the folder is new or there already.
+    HostSystem::makeDirectory(path);
     return make(path);
 }
 
 void FileEntry::close() {
-    if (input) std::fclose(input);
-    input = nullptr;
-    if (output) std::fclose(output);
-    output = nullptr;
+    if (output != HostSystem::kNoFile) HostSystem::closeFile(output);
+    output = HostSystem::kNoFile;
     // A temporary file that was not renamed into place is removed.
     if (!temporary.empty()) std::remove(temporary.c_str());
     temporary.clear();

@@ -1,8 +1,7 @@
-// FileEntry: a store entry over a path of the file system, with lazily opened streams.
+// FileEntry: a store entry over a path of the file system; reads are whole, writes go to a new file.
 #pragma once
 
-#include <cstdio>
-
+#include "HostSystem.h"
 #include "IStoreEntry.h"
 
 namespace kavo {
@@ -25,7 +24,7 @@ class FileEntry : public IStoreEntry {
     std::optional<std::string> getPath() override { return file; }
     std::optional<std::string> getCanonicalPath() override;
     std::optional<std::string> getParent() override;
-    // True when a stream is open or the file exists.
+    // True when a file made by create is open or the file exists.
     bool exists();
     bool isDirectory() override;
     std::optional<Bytes> readAll() override;
@@ -49,12 +48,11 @@ class FileEntry : public IStoreEntry {
     static int32_t pathStampHash(const std::string& path, int64_t stamp);
 
   private:
-    // Opens the input stream when none is open and answers the bytes still available.
-    size_t openForReading();
+    // Reads the file: `bufferFor` is told its size and answers where the bytes go.
+    size_t readInto(const std::function<std::span<uint8_t>(size_t size)>& bufferFor);
 
     std::string file;
-    std::FILE* input = nullptr;
-    std::FILE* output = nullptr;
+    HostSystem::FileHandle output = HostSystem::kNoFile;
     // The file that create opened in place of this one; renamed over it by a complete write.
     std::string temporary;
 };

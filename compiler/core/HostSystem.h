@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,14 +43,37 @@ bool makeDirectory(const std::string& path);
 // Renames a file (also onto its own name in another letter case); false on failure.
 bool moveFile(const std::string& from, const std::string& to);
 
+// Gives an existing file the letter case of the path, on hosts whose file systems ignore case
+// and keep the case a file was made with; elsewhere the name is the path's already and nothing
+// is asked of the system.
+void matchLetterCase(const std::string& path);
+
 // Creates a new file holding the bytes, never opening an existing one: Exists when the name is
 // taken (by a file, a directory or anything else), Failed on any other error (nothing is left
 // behind then).
 enum class NewFileResult { Created, Exists, Failed };
 NewFileResult writeNewFile(const std::string& path, std::string_view bytes);
+
+// An open file: a C runtime descriptor on every host (errno tells why a call failed).
+using FileHandle = int;
+constexpr FileHandle kNoFile = -1;
+
 // Creates a new, empty file as writeNewFile does and answers it open for writing in binary mode
-// (null unless the result is Created).
-std::FILE* openNewFile(const std::string& path, NewFileResult& result);
+// (kNoFile unless the result is Created).
+FileHandle openNewFile(const std::string& path, NewFileResult& result);
+// Opens a file for writing in binary mode, made or emptied; kNoFile on failure.
+FileHandle openForWriting(const std::string& path);
+// Writes all the bytes (partial writes are continued); false on failure.
+bool writeFully(FileHandle file, std::span<const uint8_t> bytes);
+// Closes the file; false when the system reports a failure (of a delayed write, say).
+bool closeFile(FileHandle file);
+
+// Reads a file with one open, one size query, its reads and the close. `bufferFor` is told the
+// file's size and answers where the bytes go (the first bytes only, when shorter); `size` is set
+// to the whole size. Directory: the path names a folder; TooLarge: over 2 GB; Failed: errno.
+enum class ReadResult { Read, Directory, TooLarge, Failed, Short };
+ReadResult readFile(const std::string& path,
+                    const std::function<std::span<uint8_t>(size_t size)>& bufferFor, size_t& size);
 
 // Renames a file onto another name, replacing a file of that name; false on failure.
 bool replaceFile(const std::string& from, const std::string& to);

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -95,6 +96,11 @@ bool moveFile(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0;
 }
 
+void matchLetterCase(const std::string&) {
+    // Nothing to do: a rename of a file onto its own name, in whatever letter case, reaches the
+    // same file twice, and the system answers it without touching the name.
+}
+
 NewFileResult writeNewFile(const std::string& path, std::string_view bytes) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) return errno == EEXIST ? NewFileResult::Exists : NewFileResult::Failed;
@@ -119,21 +125,72 @@ NewFileResult writeNewFile(const std::string& path, std::string_view bytes) {
     return NewFileResult::Created;
 }
 
-std::FILE* openNewFile(const std::string& path, NewFileResult& result) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+FileHandle openNewFile(const std::string& path, NewFileResult& result) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         result = errno == EEXIST ? NewFileResult::Exists : NewFileResult::Failed;
-        return nullptr;
-    }
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        unlink(path.c_str());
-        result = NewFileResult::Failed;
-        return nullptr;
+        return kNoFile;
     }
     result = NewFileResult::Created;
-    return file;
+    return fd;
+}
+
+FileHandle openForWriting(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd < 0 ? kNoFile : fd;
+}
+
+bool writeFully(FileHandle file, std::span<const uint8_t> bytes) {
+    const uint8_t* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = write(file, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool closeFile(FileHandle file) {
+    return close(file) == 0;
+}
+
+ReadResult readFile(const std::string& path,
+                    const std::function<std::span<uint8_t>(size_t size)>& bufferFor, size_t& size) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ReadResult::Failed;
+    struct stat st;
+    ReadResult result = ReadResult::Read;
+    if (fstat(fd, &st) != 0) {
+        result = ReadResult::Failed;
+    } else if (S_ISDIR(st.st_mode)) {
+        result = ReadResult::Directory;
+    } else if (st.st_size < 0 || st.st_size > INT32_MAX) {
+        result = ReadResult::TooLarge;
+    } else {
+        size = static_cast<size_t>(st.st_size);
+        std::span<uint8_t> into = bufferFor(size);
+        size_t want = std::min(size, into.size()), got = 0;
+        while (got < want) {
+            ssize_t n = read(fd, into.data() + got, want - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                result = n < 0 ? ReadResult::Failed : ReadResult::Short;
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+    }
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return result;
 }
 
 bool replaceFile(const std::string& from, const std::string& to) {

@@ -1,7 +1,13 @@
 // Win32 body of HostSystem: CreateFileA, GetFileTime, FileTimeToLocalFileTime, FindFirstFileA & co.
 #ifdef _WIN32
 
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
+
+#include <cerrno>
+#include <climits>
 
 #include "HostSystem.h"
 
@@ -107,6 +113,12 @@ bool moveFile(const std::string& from, const std::string& to) {
     return false;
 }
 
+void matchLetterCase(const std::string& path) {
+    // Renaming the file onto its own name gives an existing file that differs only in letter
+    // case the case asked for (a missing file makes the rename fail, which is fine).
+    moveFile(path, path);
+}
+
 NewFileResult writeNewFile(const std::string& path, std::string_view bytes) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -138,15 +150,84 @@ NewFileResult writeNewFile(const std::string& path, std::string_view bytes) {
     return NewFileResult::Created;
 }
 
-std::FILE* openNewFile(const std::string& path, NewFileResult& result) {
-    result = writeNewFile(path, {});
-    if (result != NewFileResult::Created) return nullptr;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
+FileHandle openNewFile(const std::string& path, NewFileResult& result) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        bool taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                     GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        result = taken ? NewFileResult::Exists : NewFileResult::Failed;
+        errno = taken ? EEXIST : EACCES;
+        return kNoFile;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
         DeleteFileA(path.c_str());
         result = NewFileResult::Failed;
+        return kNoFile;
     }
-    return file;
+    result = NewFileResult::Created;
+    return fd;
+}
+
+FileHandle openForWriting(const std::string& path) {
+    int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return fd < 0 ? kNoFile : fd;
+}
+
+bool writeFully(FileHandle file, std::span<const uint8_t> bytes) {
+    const uint8_t* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        unsigned chunk = left > (1u << 30) ? (1u << 30) : static_cast<unsigned>(left);
+        int n = _write(file, p, chunk);
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool closeFile(FileHandle file) {
+    return _close(file) == 0;
+}
+
+ReadResult readFile(const std::string& path,
+                    const std::function<std::span<uint8_t>(size_t size)>& bufferFor, size_t& size) {
+    // Folders cannot be opened as files here: tell them apart before the open.
+    if (fileKind(path) == FileKind::Directory) return ReadResult::Directory;
+    int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0) return ReadResult::Failed;
+    ReadResult result = ReadResult::Read;
+    __int64 length = _filelengthi64(fd);
+    if (length < 0) {
+        result = ReadResult::Failed;
+    } else if (length > INT32_MAX) {
+        result = ReadResult::TooLarge;
+    } else {
+        size = static_cast<size_t>(length);
+        std::span<uint8_t> into = bufferFor(size);
+        size_t want = size < into.size() ? size : into.size(), got = 0;
+        while (got < want) {
+            size_t left = want - got;
+            int n = _read(fd, into.data() + got, left > (1u << 30) ? (1u << 30) : unsigned(left));
+            if (n <= 0) {
+                result = n < 0 ? ReadResult::Failed : ReadResult::Short;
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+    }
+    int saved = errno;
+    _close(fd);
+    errno = saved;
+    return result;
 }
 
 bool replaceFile(const std::string& from, const std::string& to) {
