@@ -455,6 +455,8 @@ void ClassFileManager::readInnerClasses(ClassSymbol* c) {
         if (innerIndex == 0 || outerIndex == 0 || nameIndex == 0) continue;
         Name* innerName = className(innerIndex);
         Name* outerName = className(outerIndex);
+        // A class cannot be nested in itself: such a row would make the class its own owner.
+        if (innerName == outerName) continue;
         ClassSymbol* outer =
             outerName == c->fullName() ? c : dynamic_cast<ClassSymbol*>(poolEntry(outerIndex));
         if (outer == nullptr) continue;  // an array named as outer class: no member relation
@@ -462,6 +464,11 @@ void ClassFileManager::readInnerClasses(ClassSymbol* c) {
         TypeEnvironment::nestedClasses[innerName] = new ClassNaming(outer, simpleName, flags);
         if (outer == c) {
             ClassSymbol* inner = enterClass(innerName);
+            // Class files of different builds can name each other as outer classes: a class
+            // that already encloses c is not made a member of it (no ring of owners).
+            bool enclosesC = false;
+            for (Symbol* s = c; s && !enclosesC; s = s->owner) enclosesC = s == inner;
+            if (enclosesC) continue;
             c->members->enterOnce(inner->copyFor(simpleName));
             inner->owner = c;
         }

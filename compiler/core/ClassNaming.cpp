@@ -1,6 +1,9 @@
 // ClassNaming: nested-class records and the flat and dotted names of classes.
 #include "ClassNaming.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ClassSymbol.h"
 #include "Name.h"
 #include "TypeEnvironment.h"
@@ -14,9 +17,21 @@ ClassNaming* ClassNaming::find(Name* fullName) {
 
 std::u16string ClassNaming::sourceName(Name* fullName) {
     if (!fullName) return u"";
-    ClassNaming* record = find(fullName);
-    if (!record || !record->outer) return fullName->toString();
-    return sourceName(record->outer->fullName()) + u"." + record->simpleName->toString();
+    // Class files read from the class path may name each other as outer classes in a ring: the
+    // walk out stops at a name it has passed already and shows that one flat.
+    std::vector<Name*> passed;
+    std::u16string inner;
+    Name* name = fullName;
+    for (;;) {
+        ClassNaming* record = find(name);
+        if (!record || !record->outer ||
+            std::find(passed.begin(), passed.end(), name) != passed.end())
+            break;
+        passed.push_back(name);
+        inner = u"." + record->simpleName->toString() + inner;
+        name = record->outer->fullName();
+    }
+    return name->toString() + inner;
 }
 
 Name* ClassNaming::simpleNameOf(Name* defaultName, Name* key) {

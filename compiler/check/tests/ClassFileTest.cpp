@@ -343,6 +343,35 @@ TEST_F(ClassFileTest, ObfuscatedPrivateMembersAndInnerClassRows) {
     EXPECT_EQ(naming->flags, 1 | 8);
 }
 
+// Class files of different builds can name each other as outer classes, or a class as nested in
+// itself: reading them leaves no ring of owners, and names are still shown.
+TEST_F(ClassFileTest, InnerClassRowsThatFormARingAreReadSafely) {
+    ClassSymbol* object = declareClass("java.lang.Object", 1);
+    ClassSymbol* a = declareClass("p.A", 1);
+    ClassSymbol* b = declareClass("p.B", 1);
+    a->superclass = b->superclass = object;
+    TypeEnvironment::nestedClasses[nm("p.A")] = new ClassNaming(b, nm("A"), 1);
+    TypeEnvironment::nestedClasses[nm("p.B")] = new ClassNaming(a, nm("B"), 1);
+    Bytes aBytes = write(a);
+    Bytes bBytes = write(b);
+    TypeEnvironment::nestedClasses[nm("p.A")] = new ClassNaming(a, nm("A"), 1);
+    Bytes selfBytes = write(a);
+
+    ClassSymbol* readA = read("p.A", aBytes);
+    ClassSymbol* readB = manager().enterClass(nm("p.B"));
+    context().classes[readB->fullName()] = readB;
+    manager().readClassBytes(readB, bBytes);
+    for (ClassSymbol* c : {readA, readB}) {
+        EXPECT_NE(c->topLevelClass(), nullptr);
+        EXPECT_FALSE(c->toString().empty());
+    }
+    EXPECT_EQ(ClassNaming::sourceName(nm("p.A")), u"p.A.B.A");
+
+    ClassSymbol* self = read("p.A", selfBytes);
+    EXPECT_EQ(self->topLevelClass(), self);
+    EXPECT_EQ(self->toString(), u"class p.A");
+}
+
 TEST_F(ClassFileTest, ClassPathSplitsAndSearchesInOrder) {
     const std::string sep = RuntimeProperties::pathSeparator();
     auto pieces = ClassFileManager::splitClassPath(sep + "a" + sep + sep + "b.ZIP" + sep);
