@@ -12,6 +12,7 @@
 #include "ClassSymbol.h"
 #include "CompilerContext.h"
 #include "CompilerFault.h"
+#include "DeferredBodies.h"
 #include "Diagnostics.h"
 #include "HostSystem.h"
 #include "IOFault.h"
@@ -55,6 +56,8 @@ CompilationUnitNode::CompilationUnitNode(ObjectBuffer* trees, StoreRef source)
 
 CompilationUnitNode::CompilationUnitNode(std::vector<TreeNode*> trees, StoreRef source)
     : TreeNode(0, TreeTags::kCompilationUnit), defs(std::move(trees)), source(std::move(source)) {}
+
+CompilationUnitNode::~CompilationUnitNode() = default;
 
 Name* CompilationUnitNode::localClassName(Name* name, ClassSymbol* c) {
     Diagnostics::setCurrentSource(source);
@@ -141,6 +144,7 @@ void CompilationUnitNode::prepareMembers() {
 }
 
 void CompilationUnitNode::check() {
+    if (deferredBodies) deferredBodies->load();
     Diagnostics::setCurrentSource(source);
     needsFlattening = 0;
     for (TreeNode* tree : defs) tree->attr(env, SymbolKinds::kClass, nullptr);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace kavo {
 
 class ClassSymbol;
+class DeferredBodies;
 class ObjectBuffer;
 class Scope;
 
@@ -42,10 +44,14 @@ class CompilationUnitNode : public TreeNode {
     // Set while checking meets a nested, local or anonymous class or a qualified this or super;
     // cleared when checking starts; read by the phase loop (flattening).
     uint8_t needsFlattening = 0;
+    // The bodies the parser deferred (none: every body is in the tree): read when checking
+    // starts, given back by the compile driver once the class files are written.
+    std::unique_ptr<DeferredBodies> deferredBodies;
 
     // Position 0, the list's elements as defs.
     CompilationUnitNode(ObjectBuffer* trees, StoreRef source);
     CompilationUnitNode(std::vector<TreeNode*> trees, StoreRef source);
+    ~CompilationUnitNode() override;
 
     // "Outer$" + name for an anonymous class's number, else "Outer$" + n + "$" + name, where
     // Outer is the full name of the class's outermost class and n the next number whose name
@@ -58,7 +64,7 @@ class CompilationUnitNode : public TreeNode {
     virtual Name* nextClassNumber();
     // Declares the package and the file's classes (once per parse, before the unit is queued).
     virtual void enterClasses();
-    // Attribution of every top-level tree.
+    // Attribution of every top-level tree (the deferred bodies read first).
     virtual void check();
     // Class files of every class declaration into the output directory (none: beside the
     // source).

@@ -38,13 +38,25 @@ struct Object {
     void (*destroy)(void*);
 };
 
-struct ArenaState {
+// Bump-allocated memory with the objects to destroy in it: the regions' own memory, and each
+// zone's.
+struct Pool {
     std::vector<Block> blocks;
     std::size_t used = 0;  // bytes used in the last block
     std::size_t bytes = 0;
     std::vector<Object> objects;
+};
+
+struct ArenaState {
+    Pool main;
     std::vector<void**> slots;
+    std::vector<Pool> zones;
+    int activeZone = -1;  // the zone taking allocations; -1: the regions' own memory
+    std::size_t zoneBytes = 0;
     int depth = 0;  // open regions
+    // Blocks of the standard size given back, kept for the next ones needed: memory the process
+    // has touched already costs no page faults when used again.
+    std::vector<char*> spare;
 };
 
 ArenaState& state() {
@@ -52,8 +64,79 @@ ArenaState& state() {
     return *s;
 }
 
+// The spare blocks kept at most (1 MB).
+constexpr std::size_t kMaxSpare = 16;
+
+char* newBlock(std::size_t size) {
+    ArenaState& s = state();
+    if (size == kChunkSize && !s.spare.empty()) {
+        char* base = s.spare.back();
+        s.spare.pop_back();
+        return base;
+    }
+    return static_cast<char*>(::operator new (size, std::align_val_t{kAlign}));
+}
+
 void freeBlock(const Block& b) {
+    ArenaState& s = state();
+    if (kChunkSize != 0 && b.size == kChunkSize && s.spare.size() < kMaxSpare) {
+        s.spare.push_back(b.base);
+        return;
+    }
     ::operator delete (b.base, std::align_val_t{kAlign});
+}
+
+void* allocateIn(Pool& pool, std::size_t size, void (*destroy)(void*)) {
+    size = (size + kAlign - 1) & ~(kAlign - 1);
+    if (pool.blocks.empty() || size > pool.blocks.back().size - pool.used) {
+        std::size_t chunk = size > kChunkSize ? size : kChunkSize;
+        pool.blocks.push_back(Block{newBlock(chunk), chunk});
+        pool.used = 0;
+        pool.bytes += chunk;
+    }
+    void* p = pool.blocks.back().base + pool.used;
+    pool.used += size;
+    if (destroy) pool.objects.push_back(Object{p, destroy});
+    return p;
+}
+
+// Destroys the pool's objects past the first `objects` (newest first), then frees its blocks past
+// the first `blocks`, the last kept one used up to `used`.
+void releaseTo(Pool& pool, std::size_t objects, std::size_t blocks, std::size_t used) {
+    while (pool.objects.size() > objects) {
+        Object o = pool.objects.back();
+        pool.objects.pop_back();
+        if (o.destroy) o.destroy(o.p);
+    }
+    while (pool.blocks.size() > blocks) {
+        pool.bytes -= pool.blocks.back().size;
+        freeBlock(pool.blocks.back());
+        pool.blocks.pop_back();
+    }
+    pool.used = pool.blocks.empty() ? 0 : used;
+}
+
+bool forgetIn(Pool& pool, void* p) {
+    for (auto it = pool.objects.rbegin(); it != pool.objects.rend(); ++it) {
+        if (it->p == p) {
+            it->destroy = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool inBlocks(const Pool& pool, const char* c, std::size_t firstBlock, std::size_t firstUsed) {
+    for (std::size_t i = firstBlock; i < pool.blocks.size(); ++i) {
+        const Block& b = pool.blocks[i];
+        const char* from = b.base + (i == firstBlock ? firstUsed : 0);
+        if (c >= from && c < b.base + b.size) return true;
+    }
+    return false;
+}
+
+Pool& zoneAt(int zone) {
+    return state().zones[static_cast<std::size_t>(zone)];
 }
 
 }  // namespace
@@ -61,28 +144,26 @@ void freeBlock(const Block& b) {
 void* CompileArena::allocate(std::size_t size, void (*destroy)(void*)) {
     ArenaState& s = state();
     if (s.depth == 0) return RunArena::allocate(size);
-    size = (size + kAlign - 1) & ~(kAlign - 1);
-    if (s.blocks.empty() || size > s.blocks.back().size - s.used) {
-        std::size_t chunk = size > kChunkSize ? size : kChunkSize;
-        char* base = static_cast<char*>(::operator new (chunk, std::align_val_t{kAlign}));
-        s.blocks.push_back(Block{base, chunk});
-        s.used = 0;
-        s.bytes += chunk;
-    }
-    void* p = s.blocks.back().base + s.used;
-    s.used += size;
-    if (destroy) s.objects.push_back(Object{p, destroy});
+    if (s.activeZone < 0) return allocateIn(s.main, size, destroy);
+    Pool& zone = zoneAt(s.activeZone);
+    std::size_t before = zone.bytes;
+    void* p = allocateIn(zone, size, destroy);
+    s.zoneBytes += zone.bytes - before;
     return p;
+}
+
+void* CompileArena::allocateInRegion(std::size_t size, void (*destroy)(void*)) {
+    ArenaState& s = state();
+    if (s.depth == 0) return RunArena::allocate(size);
+    return allocateIn(s.main, size, destroy);
 }
 
 void CompileArena::forget(void* p) {
     ArenaState& s = state();
-    for (auto it = s.objects.rbegin(); it != s.objects.rend(); ++it) {
-        if (it->p == p) {
-            it->destroy = nullptr;
-            return;
-        }
-    }
+    if (s.activeZone >= 0 && forgetIn(zoneAt(s.activeZone), p)) return;
+    if (forgetIn(s.main, p)) return;
+    for (Pool& zone : s.zones)
+        if (forgetIn(zone, p)) return;
 }
 
 void CompileArena::clearSlotOnRelease(void** slot) {
@@ -102,7 +183,8 @@ void CompileArena::close() {
 
 CompileArena::Mark CompileArena::mark() {
     ArenaState& s = state();
-    return Mark{s.blocks.size(), s.used, s.objects.size(), s.slots.size()};
+    return Mark{s.main.blocks.size(), s.main.used, s.main.objects.size(), s.slots.size(),
+                s.zones.size()};
 }
 
 void CompileArena::release(const Mark& mark) {
@@ -111,33 +193,55 @@ void CompileArena::release(const Mark& mark) {
         *s.slots.back() = nullptr;
         s.slots.pop_back();
     }
-    while (s.objects.size() > mark.objects) {
-        Object o = s.objects.back();
-        s.objects.pop_back();
-        if (o.destroy) o.destroy(o.p);
+    // The region's zones go first, newest first: their objects were made after the region's
+    // own objects they may point to.
+    while (s.zones.size() > mark.zones) {
+        releaseZone(static_cast<int>(s.zones.size() - 1));
+        s.zones.pop_back();
     }
-    while (s.blocks.size() > mark.blocks) {
-        s.bytes -= s.blocks.back().size;
-        freeBlock(s.blocks.back());
-        s.blocks.pop_back();
-    }
-    s.used = s.blocks.empty() ? 0 : mark.used;
+    if (s.activeZone >= static_cast<int>(s.zones.size())) s.activeZone = -1;
+    releaseTo(s.main, mark.objects, mark.blocks, mark.used);
+}
+
+int CompileArena::newZone() {
+    ArenaState& s = state();
+    s.zones.emplace_back();
+    return static_cast<int>(s.zones.size() - 1);
+}
+
+int CompileArena::useZone(int zone) {
+    ArenaState& s = state();
+    int previous = s.activeZone;
+    s.activeZone = zone;
+    return previous;
+}
+
+void CompileArena::releaseZone(int zone) {
+    ArenaState& s = state();
+    Pool& pool = zoneAt(zone);
+    s.zoneBytes -= pool.bytes;
+    releaseTo(pool, 0, 0, 0);
+}
+
+bool CompileArena::inZone(const void* p, int zone) {
+    const ArenaState& s = state();
+    if (zone < 0 || static_cast<std::size_t>(zone) >= s.zones.size()) return false;
+    return inBlocks(zoneAt(zone), static_cast<const char*>(p), 0, 0);
 }
 
 bool CompileArena::allocatedSince(const void* p, const Mark& mark) {
     const ArenaState& s = state();
     const char* c = static_cast<const char*>(p);
     std::size_t first = mark.blocks == 0 ? 0 : mark.blocks - 1;
-    for (std::size_t i = first; i < s.blocks.size(); ++i) {
-        const Block& b = s.blocks[i];
-        const char* from = b.base + (i + 1 == mark.blocks ? mark.used : 0);
-        if (c >= from && c < b.base + b.size) return true;
-    }
+    if (inBlocks(s.main, c, first, first + 1 == mark.blocks ? mark.used : 0)) return true;
+    for (std::size_t z = mark.zones; z < s.zones.size(); ++z)
+        if (inBlocks(s.zones[z], c, 0, 0)) return true;
     return false;
 }
 
 std::size_t CompileArena::bytesInUse() {
-    return state().bytes;
+    const ArenaState& s = state();
+    return s.main.bytes + s.zoneBytes;
 }
 
 }  // namespace kavo

@@ -33,12 +33,16 @@ class CompileArena {
         std::size_t used = 0;     // bytes used in the last of them
         std::size_t objects = 0;  // registered objects
         std::size_t slots = 0;    // registered outside pointers
+        std::size_t zones = 0;    // zones made
     };
 
     // Memory for one object whose destructor `destroy` runs when its region is released (none for
     // an object with nothing to destroy: it takes no entry in the registry); inside no region,
     // run-arena memory.
     static void* allocate(std::size_t size, void (*destroy)(void*));
+    // The same in the region's own memory, whatever zone takes allocations (for objects that
+    // outlive the zone at hand, such as the parser's pooled lists).
+    static void* allocateInRegion(std::size_t size, void (*destroy)(void*));
     // The object at p was destroyed or never finished construction: it is not destroyed again.
     static void forget(void* p);
     // A pointer field of a longer-lived object that may point into the arena: it is set to null
@@ -59,9 +63,24 @@ class CompileArena {
     // it (newest first) and gives their memory back. Under AddressSanitizer every object has its
     // own block, so that any later use of one is reported.
     static void release(const Mark& mark);
-    // p lies in memory allocated after the mark (and not yet released).
+    // Zones: memory of a region that can be given back before the region ends and out of order
+    // (the trees of a method body parsed only to find its end; a unit's bodies once its class
+    // files are written). A zone belongs to the region it was made in and goes with it at the
+    // latest. Makes an empty zone of the current region; answers its number.
+    static int newZone();
+    // Makes the zone (-1: the region's own memory) take the allocations that follow; answers the
+    // one that took them before.
+    static int useZone(int zone);
+    // Destroys the zone's objects (newest first) and gives its memory back; the zone stays
+    // usable, empty.
+    static void releaseZone(int zone);
+    // p lies in the zone's memory (and the zone is not yet released).
+    static bool inZone(const void* p, int zone);
+
+    // p lies in memory allocated after the mark (and not yet released), a zone made after it
+    // included.
     static bool allocatedSince(const void* p, const Mark& mark);
-    // Bytes of the blocks in use (for tests and benchmarks).
+    // Bytes of the blocks in use, zones included (for tests and benchmarks).
     static std::size_t bytesInUse();
 
     template <class T>

@@ -17,6 +17,7 @@
 #include "CountingDiagnostics.h"
 #include "DeclNode.h"
 #include "DeclarationArena.h"
+#include "DeferredBodies.h"
 #include "Diagnostics.h"
 #include "EvalDiagnostics.h"
 #include "EvalFault.h"
@@ -158,6 +159,11 @@ std::vector<ClassSymbol*> CompileDriver::compile(const std::vector<StoreRef>& so
         CanonicalDirectories() { HostSystem::rememberCanonicalDirectories(true); }
         ~CanonicalDirectories() { HostSystem::rememberCanonicalDirectories(false); }
     } canonicalDirectories;
+    struct DeferBodies {
+        bool& on;
+        DeferBodies(bool& on, bool wanted) : on(on) { on = wanted; }
+        ~DeferBodies() { on = false; }
+    } deferring(deferBodies, deferringBodies);
     for (const StoreRef& source : sources) {
         int32_t before = errorCount();
         CompilationUnitNode* unit = parseSource(source);
@@ -189,11 +195,24 @@ void CompileDriver::checkPhase(const StoreRef& outputDirectory, UnitRecord* item
     item->unit->check();
     if (!item->ok || errorCount() != 0) return;
     if (item->unit->needsFlattening) {
+        item->treesWanted = true;
         queueC->append(item);
         return;
     }
     item->unit->generate(outputDirectory);
-    if (CompilerContext::instance().options.native) queueD->append(item);
+    item->treesWanted = CompilerContext::instance().options.native;
+    if (item->treesWanted) queueD->append(item);
+}
+
+void CompileDriver::releaseBodies(UnitRecord* item) {
+    CompilationUnitNode* unit = item->unit;
+    if (!unit || !unit->deferredBodies) return;
+    int zone = unit->deferredBodies->zone();
+    if (zone < 0) return;
+    // Local classes of the bodies that checking never completed (after errors).
+    std::erase_if(ClassDeclNode::uncompleted,
+                  [zone](const auto& entry) { return CompileArena::inZone(entry.second, zone); });
+    unit->deferredBodies->unload();
 }
 
 void CompileDriver::runPhases(const StoreRef& outputDirectory, std::vector<ClassSymbol*>* results) {
@@ -222,6 +241,8 @@ void CompileDriver::runPhases(const StoreRef& outputDirectory, std::vector<Class
                 if (results && !item->onDemand && options.firstRound &&
                     resultIndex < results->size())
                     (*results)[resultIndex++] = unitClasses(item->unit);
+                // Flattening and native lowering read the trees later; nothing else does.
+                if (!item->treesWanted) releaseBodies(item);
             } else if (!queueC->isEmpty() && errorCount() == 0) {
                 QueueList flattened;
                 while (!queueC->isEmpty()) {
@@ -269,11 +290,19 @@ ObjectBuffer* CompileDriver::parseFile(const StoreRef& source, ParserActions* ac
 }
 
 ObjectBuffer* CompileDriver::parseUnit(const StoreRef& source, ParserActions* actions) {
+    return parseUnit(source, actions, nullptr);
+}
+
+ObjectBuffer* CompileDriver::parseUnit(const StoreRef& source, ParserActions* actions,
+                                       DeferredBodies* deferred) {
     Diagnostics::setCurrentSource(source);
     try {
         SourceScanner scanner(*source, CompilerContext::instance().sourceEncoding);
         SourceParser parser(&scanner, actions);
-        return parser.parseCompilationUnit();
+        parser.deferred = deferred;
+        ObjectBuffer* trees = parser.parseCompilationUnit();
+        if (deferred && deferred->size() > 0) deferred->keepText(scanner.text());
+        return trees;
     } catch (const MalformedInputFault&) {
         Diagnostics::error(0, MessageCatalog::m112, source->toString());
     } catch (const UnsupportedEncodingFault&) {
@@ -291,14 +320,18 @@ CompilationUnitNode* CompileDriver::parseSource(const StoreRef& source) {
     if (!options.quiet) Console::println("  compiling " + source->toString());
     if (options.verbose) Diagnostics::print("[parsing " + source->toString() + " ");
     TreeBuildingActions actions;
-    ObjectBuffer* trees = parseUnit(source, &actions);
+    auto deferred = deferBodies ? std::make_unique<DeferredBodies>() : nullptr;
+    ObjectBuffer* trees = parseUnit(source, &actions, deferred.get());
     if (options.verbose) {
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - started)
                       .count();
         Diagnostics::println(std::to_string(ms) + "ms]");
     }
-    return trees ? new CompilationUnitNode(trees, source) : nullptr;
+    if (!trees) return nullptr;
+    auto* unit = new CompilationUnitNode(trees, source);
+    if (deferred && deferred->size() > 0) unit->deferredBodies = std::move(deferred);
+    return unit;
 }
 
 void CompileDriver::compileMissingClass(const StoreRef& source) {

@@ -17,6 +17,7 @@
 namespace kavo {
 
 class DeclarationArena;
+class DeferredBodies;
 
 class CompilationUnitNode;
 class TreeNode;
@@ -66,6 +67,9 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
 
     // The source's top-level trees with the given actions; null after error 111, 112 or 700.
     ObjectBuffer* parseUnit(const StoreRef& source, ParserActions* actions);
+    // The same, the parser deferring bodies to `deferred` (none: no deferring).
+    ObjectBuffer* parseUnit(const StoreRef& source, ParserActions* actions,
+                            DeferredBodies* deferred);
     // Parses the source into a unit ("  compiling " line, -verbose timing); null on failure.
     CompilationUnitNode* parseSource(const StoreRef& source);
     // One expression of UTF-8 text (";" appended) from the in-memory source "<expr>".
@@ -92,6 +96,10 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
         const std::string& supportPackage, const std::string& className, TreeNode* expression,
         TreeNode* context);
 
+    // Compiles defer method and initializer bodies to each unit's check (see deferBodies);
+    // tests clear it to compare with every body read once.
+    bool deferringBodies = true;
+
   private:
     std::unique_ptr<QueueList> queueA;
     std::unique_ptr<QueueList> queueB;
@@ -103,6 +111,10 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
     StoreRef cachedSource;
     // The reporters of the two debugger services, kept while installed in Diagnostics.
     std::unique_ptr<IErrorReporter> evaluationReporter;
+
+    // Set during a compile (not for the line context or an evaluation, whose trees are read
+    // after checking): the parser defers method and initializer bodies to each unit's check.
+    bool deferBodies = false;
 
     // The compile-arena region of the cached line context (open only while it is built).
     std::optional<CompileArena::Mark> cacheRegion;
@@ -122,6 +134,8 @@ class CompileDriver : public ICompilerService, public IMissingClassCompiler {
     // The start of a compile (not of a compile on demand inside one): fresh queues, and nothing
     // an earlier compile in this process left behind is taken for this one's.
     void startCompile();
+    // Gives back the trees of the unit's deferred bodies once no later phase reads them.
+    static void releaseBodies(UnitRecord* item);
     // Gives back the declarations of earlier compiles that nothing reaches any more.
     static void collectDeclarations();
 };

@@ -14,6 +14,7 @@ StoreRef current;
 }  // namespace
 
 bool Diagnostics::silent = false;
+uint32_t Diagnostics::asked = 0;
 
 MessageArg::MessageArg(std::string_view bytes) : text_(Console::toText(bytes)) {}
 
@@ -62,6 +63,7 @@ CompilerMessage Diagnostics::withArg(const CompilerMessage& message, const std::
 
 void Diagnostics::report(bool isError, int32_t position, const CompilerMessage* message,
                          std::initializer_list<MessageArg> args) {
+    ++asked;
     if (silent) return;
     if (installed == nullptr) throw std::logic_error("no diagnostics reporter installed");
     if (isError) {

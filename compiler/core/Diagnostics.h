@@ -52,6 +52,9 @@ class Diagnostics {
 
     // While set, nothing is reported; callers save and restore the old value.
     static bool silent;
+    // Every error and warning asked for, also those dropped (silent, -nowarn, past the limits):
+    // what tells a caller that a piece of work would report something.
+    static uint32_t asked;
 
     static void print(std::string_view text);
     static void println(std::string_view text);

@@ -10,7 +10,14 @@ namespace kavo {
 
 class ObjectBuffer {
   public:
-    KAVO_COMPILE_LIFETIME(ObjectBuffer)
+    // Compile-lifetime, but always in the region's own memory: a pooled buffer outlives the
+    // zone that was taking allocations when it was made.
+    static void* operator new(std::size_t size) {
+        return CompileArena::allocateInRegion(size, &CompileArena::destroy<ObjectBuffer>);
+    }
+    static void* operator new(std::size_t size, RunLifetime) { return RunArena::allocate(size); }
+    static void operator delete(void* p) { CompileArena::forget(p); }
+    static void operator delete(void*, RunLifetime) {}
 
     static constexpr int kInitialCapacity = 32;
 

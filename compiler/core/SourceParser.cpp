@@ -6,6 +6,7 @@
 
 #include "CompilerFault.h"
 #include "CompilerUtil.h"
+#include "DeferredBodies.h"
 #include "Diagnostics.h"
 #include "MessageCatalog.h"
 #include "Name.h"
@@ -491,7 +492,9 @@ void SourceParser::classBodyMember(ObjectBuffer* members, Name* className, bool 
         (mods & ~(SymbolFlags::kStatic | SymbolFlags::kDeprecated)) == 0) {
         // An initializer block; 8 marks a static one.
         inMember = 1;
-        actions->append(members, block(mods & SymbolFlags::kStatic));
+        ++members_;
+        actions->append(members, memberBody(mods & SymbolFlags::kStatic));
+        --members_;
         inMember = saved;
         return;
     }
@@ -508,6 +511,7 @@ void SourceParser::classBodyMember(ObjectBuffer* members, Name* className, bool 
         return;
     }
     inMember = 1;
+    ++members_;
     Name* firstName = token() == kIdentifier ? scanner->name : nullptr;
     int firstPos = pos();
     TreeNode* type = term(kType);
@@ -545,6 +549,7 @@ void SourceParser::classBodyMember(ObjectBuffer* members, Name* className, bool 
             expect(kSemicolon);
         }
     }
+    --members_;
     inMember = saved;
 }
 
@@ -572,7 +577,7 @@ void SourceParser::methodRest(ObjectBuffer* members, int position, int mods, Tre
     if (token() == kSemicolon) {
         next();
     } else {
-        body = block(0);
+        body = memberBody(0);
     }
     actions->append(members, actions->newMethodDecl(position, TreeTags::kMethodDecl, name, mods,
                                                     resultType, params, thrown, body));
@@ -653,9 +658,43 @@ TreeNode* SourceParser::block(int flags) {
         if (token() != kCase && token() != kDefault) break;
         syntaxError(pos(), MessageCatalog::m213, scanner->tokenName(token()));
     }
-    TreeNode* b = actions->newBlockSpan(p, pos(), stats, flags);
+    blockEnd = pos();
+    TreeNode* b = actions->newBlockSpan(p, blockEnd, stats, flags);
     expect(kRBrace);
     return b;
+}
+
+// A body that reports nothing reads the same a second time from the same scanner state and
+// nesting; one that reports (or a source past the nesting bound) keeps its trees.
+TreeNode* SourceParser::memberBody(int flags) {
+    if (!deferred || members_ != 1 || nestingReported || token() != kLBrace) return block(flags);
+    int p = pos();
+    SourceScanner::State start = scanner->save();
+    int startNesting = nesting;
+    uint32_t asked = Diagnostics::asked;
+    deferred->beginScratch();
+    TreeNode* b;
+    try {
+        b = block(flags);
+    } catch (...) {
+        deferred->endScratch(true);
+        throw;
+    }
+    bool keep = asked != Diagnostics::asked || nestingReported;
+    deferred->endScratch(keep);
+    if (keep) return b;
+    int end = blockEnd;
+    TreeNode* placeholder = actions->newBlockSpan(p, end, actions->newList(), flags);
+    deferred->add(placeholder, start, startNesting);
+    return placeholder;
+}
+
+TreeNode* SourceParser::parseBodyAgain(int startNesting, int flags) {
+    nesting = startNesting;
+    nestingReported = false;
+    inMember = 1;
+    members_ = 1;
+    return block(flags);
 }
 
 // The bodies of try, catch and finally. No warning where an error was just reported.

@@ -11,6 +11,7 @@
 namespace kavo {
 
 class CompilerMessage;
+class DeferredBodies;
 class MessageArg;
 class Name;
 class ObjectBuffer;
@@ -25,6 +26,11 @@ class SourceParser {
     // Set while a method, field or initializer of a class body is parsed; a class declared
     // while it is set is a local class.
     uint8_t inMember = 0;
+    // When set, the bodies of the methods, constructors and initializers of top-level and
+    // member classes are read as usual (every report as usual) but their trees are given back
+    // at once: each such body that reports nothing is recorded there and stands in the tree as
+    // an empty block with its position, end and flags.
+    DeferredBodies* deferred = nullptr;
 
     // The operator and operand stacks are class-wide: one parse at a time.
     SourceParser(SourceScanner* scanner, ParserActions* actions);
@@ -35,6 +41,9 @@ class SourceParser {
     // An expression that must be the whole text (a debugger expression, which the driver ends
     // with ";"): a token after it other than that final ";" is reported as 206.
     TreeNode* parseWholeExpression();
+    // A body recorded by `deferred`, read again from the scanner state at its opening brace
+    // with the parser's nesting there: the block the first reading made.
+    TreeNode* parseBodyAgain(int nesting, int flags);
     // The whole file: package clause, imports and type declarations in source order.
     virtual ObjectBuffer* parseCompilationUnit();
 
@@ -85,6 +94,12 @@ class SourceParser {
     void classBodyMember(ObjectBuffer* members, Name* className, bool isInterface);
     void methodRest(ObjectBuffer* members, int position, int mods, TreeNode* resultType,
                     Name* name);
+    // The block of a method or initializer; deferred when the parser defers bodies and no
+    // other member encloses this one (a method of a local or anonymous class, or of a member
+    // class of one, goes with the body or initializer around it).
+    TreeNode* memberBody(int flags);
+    // The members being read (method, field, initializer), the innermost included.
+    int members_ = 0;
     TreeNode* formalParameter();
     TreeNode* withArrayLevels(TreeNode* type);
     void variableDeclarators(ObjectBuffer* list, int mods, TreeNode* type, bool requireInit);
@@ -94,6 +109,7 @@ class SourceParser {
 
     // Statements.
     TreeNode* block(int flags);
+    int blockEnd = 0;  // the end position of the last block made
     TreeNode* requiredBlock();
     TreeNode* embeddedStatement();
     TreeNode* singleStatement();

@@ -189,16 +189,64 @@ void SourceScanner::start(std::vector<uint8_t>&& text, const std::optional<std::
 // Marks the end of the text that fills the start of the buffer (room for the marks is there)
 // and scans the first token.
 void SourceScanner::begin(size_t length) {
+    place(length);
     std::vector<uint8_t>& buf = tables->buffer;
-    std::memset(buf.data() + length, kEndMark, 1 + kPadding);
-    endIndex_ = static_cast<int>(length);
-    CompilerUtil::check(buf[endIndex_] == kEndMark);
-    literal.assign(64, 0);
     cursor_ = chStart_ = 0;
     ch = buf[0];
     chFromEscape_ = false;
     if (ch == '\\') tryEscape(false);
     nextToken();
+}
+
+void SourceScanner::place(size_t length) {
+    std::vector<uint8_t>& buf = tables->buffer;
+    std::memset(buf.data() + length, kEndMark, 1 + kPadding);
+    endIndex_ = static_cast<int>(length);
+    CompilerUtil::check(buf[endIndex_] == kEndMark);
+    literal.assign(64, 0);
+}
+
+SourceScanner::SourceScanner(const std::vector<uint8_t>& text, Resume) {
+    init();
+    std::vector<uint8_t>& buf = tables->buffer;
+    size_t needed = text.size() + 1 + kPadding;
+    if (buf.size() < needed) buf.resize(needed);
+    if (!text.empty()) std::memcpy(buf.data(), text.data(), text.size());
+    place(text.size());
+}
+
+SourceScanner::State SourceScanner::save() const {
+    return State{token,    pos,       lastEnd,         name,   longValue, doubleValue,
+                 deprecatedSeen, errorPos, ch, line,   lineStart, escaped,
+                 afterUnaryMinus, cursor_, chStart_, chFromEscape_, tokenError_};
+}
+
+void SourceScanner::restore(const State& s) {
+    CompilerUtil::check(s.cursor <= endIndex_);
+    token = s.token;
+    pos = s.pos;
+    lastEnd = s.lastEnd;
+    name = s.name;
+    longValue = s.longValue;
+    doubleValue = s.doubleValue;
+    stringValue.clear();
+    deprecatedSeen = s.deprecatedSeen;
+    errorPos = s.errorPos;
+    ch = s.ch;
+    line = s.line;
+    lineStart = s.lineStart;
+    literalLength = 0;
+    escaped = s.escaped;
+    afterUnaryMinus = s.afterUnaryMinus;
+    cursor_ = s.cursor;
+    chStart_ = s.chStart;
+    chFromEscape_ = s.chFromEscape;
+    tokenError_ = s.tokenError;
+}
+
+std::vector<uint8_t> SourceScanner::text() const {
+    const uint8_t* b = tables->buffer.data();
+    return std::vector<uint8_t>(b, b + endIndex_);
 }
 
 // Columns beyond 1023 are clamped, so that they never carry into the line.

@@ -70,6 +70,35 @@ class SourceScanner {
     SourceScanner(const uint8_t* bytes, size_t length, const std::optional<std::string>& encoding);
     virtual ~SourceScanner() = default;
 
+    // Where scanning stands: everything the next tokens depend on (the current token with its
+    // position and value, the character at hand, line and column, the error memo, the
+    // deprecation flag), so that scanning can go on from there again over the same text.
+    struct State {
+        int token, pos, lastEnd;
+        Name* name;
+        int64_t longValue;
+        double doubleValue;
+        bool deprecatedSeen;
+        int errorPos, ch, line, lineStart;
+        bool escaped, afterUnaryMinus;
+        int cursor, chStart;
+        bool chFromEscape, tokenError;
+    };
+    // For a scanner made with `resume`: nothing is scanned until a state is restored.
+    struct Resume {
+        explicit Resume() = default;
+    };
+    // Scans source text kept from an earlier scanner (`text`), from states saved by it.
+    SourceScanner(const std::vector<uint8_t>& text, Resume);
+
+    // The current state (its token a brace, a keyword or an operator: no literal value or text
+    // is kept).
+    State save() const;
+    // Continues from a state saved by a scanner over the same text.
+    void restore(const State& state);
+    // The text being scanned (escapes as they are, the end mark not included).
+    std::vector<uint8_t> text() const;
+
     // Scans the next token into the fields above and answers its code.
     virtual int nextToken();
     // The display text of a token code for messages.
@@ -81,6 +110,7 @@ class SourceScanner {
   private:
     void start(std::vector<uint8_t>&& text, const std::optional<std::string>& encoding);
     void begin(size_t length);
+    void place(size_t length);
     int position() const;
     int positionAt(int index) const;
     void advance();

@@ -20,6 +20,8 @@ class UnitRecord {
     // No error was reported while the unit was parsed, declared and completed; only ok units
     // are generated.
     bool ok;
+    // Queued for flattening or native lowering after its check: its trees are read again.
+    bool treesWanted = false;
 
     UnitRecord(CompilationUnitNode* unit, bool onDemand, bool ok)
         : unit(unit), onDemand(onDemand), ok(ok) {}

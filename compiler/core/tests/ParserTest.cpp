@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "CompileArena.h"
 #include "FrontFixture.h"
 #include "ParserTestSupport.h"
 
@@ -343,3 +344,169 @@ TEST(ParserTest, JavacAgrees) {
     }
 }
 #endif
+
+// ---- Deferred bodies: read once for the reports, again when the unit is checked ----
+
+namespace {
+
+// A compile-arena region over one parse, given back (with the parser's pooled lists) at its end.
+struct ParseRegion {
+    CompileArena::Mark start = CompileArena::open();
+    ~ParseRegion() {
+        CompileArena::close();
+        ObjectBuffer::clearPool();
+        CompileArena::release(start);
+    }
+};
+
+// The text parsed with every body in the tree and with bodies deferred and read again: the same
+// trees and the same reports. Answers the number of bodies deferred.
+size_t expectSameTreesDeferred(const std::string& text, const std::string& what) {
+    std::string eagerTrees, eagerReports;
+    {
+        ParseRegion region;
+        ParseRun eager(text);
+        eagerTrees = eager.unit();
+        eagerReports = describe(eager.reports());
+    }
+    ParseRegion region;
+    ParseRun deferring(text, true);
+    EXPECT_EQ(deferring.unit(), eagerTrees) << what;
+    EXPECT_EQ(describe(deferring.reports()), eagerReports) << what;
+    return deferring.deferred()->size();
+}
+
+}  // namespace
+
+TEST(ParserTest, DeferredBodiesReadTheSameTwiceOverTheCorpusAndTheErrorTable) {
+    FrontFixture::get();
+    for (const std::string& path : corpusFiles())
+        EXPECT_GT(expectSameTreesDeferred(readFile(path), path), 3u) << path;
+    for (const ErrorCase& c : readErrorCases(KAVO_TEST_DATA "/parser/syntax_errors.txt"))
+        expectSameTreesDeferred(c.source, c.name);
+}
+
+// Which bodies are deferred: those of methods, constructors and initializers of top-level and
+// member classes that report nothing. Every other body (one that reports an error or a warning,
+// a method of a local or anonymous class, which goes with the body around it) keeps its trees.
+TEST(ParserTest, DeferredBodiesAreThoseThatReportNothing) {
+    FrontFixture::get();
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t deferred;
+    };
+    const Case cases[] = {
+        {"methods, constructors and both kinds of initializer",
+         "class A {\n"
+         "    static int s; int i;\n"
+         "    static { s = 1; }\n"
+         "    { i = 2; }\n"
+         "    A() { this(3); }\n"
+         "    A(int x) { i = x; }\n"
+         "    int f(int a) { return a + i * 2; }\n"
+         "    abstract void g();\n"
+         "    native void h();\n"
+         "}\n",
+         5},
+        {"local, anonymous and member classes",
+         "class B {\n"
+         "    Object o = new Object() { public String toString() { return \"o\"; } };\n"
+         "    class Inner { void m() { int k = 0; k++; } Inner() { super(); } }\n"
+         "    void f() {\n"
+         "        class Local { int v() { return 1; } }\n"
+         "        Runnable r = new Runnable() { public void run() { f(); } };\n"
+         "        final int k = 2;\n"
+         "    }\n"
+         "    interface I { void x(); }\n"
+         "}\n"
+         "interface J { int K = 1; void y(); }\n",
+         3},
+        // (the recovery after "worse(" reads on to the class's closing brace)
+        {"a syntax error and its recovery keep the first trees of that body only",
+         "class C {\n"
+         "    void bad() { int x = 1 x++; g(; if (x) { } else }\n"
+         "    void good() { int y = 2; y += 3; }\n"
+         "    void also() { while (true) { break; } }\n"
+         "    void worse( { }\n"
+         "    void swallowed() { }\n"
+         "}\n",
+         2},
+        {"a warning keeps its body",
+         "class D { void f() { try g(); catch (E e) h(); } void k() { g(); } }\n", 1},
+        {"escapes, an escaped brace, CR LF line ends, tabs and a column past 1023",
+         "class E {\r\n\tvoid f() \\u007b int \\u0061 = 1; String s = \"\\u0041\\n\"; }\r\n"
+         "\tvoid g() " + std::string(1100, ' ') + "{ char c = '\\u0062'; long l = 1L; }\r\n"
+         "\tvoid h() { double d = 1.5e3; int m = -2147483648; }\r\n}\r\n",
+         3},
+        {"deprecating doc comments before and inside bodies",
+         "class F {\n"
+         "    void f() /** @deprecated */ { /** @deprecated */ class L { } }\n"
+         "    /** @deprecated */ void g() { /** @deprecated */ }\n"
+         "    void h() { }\n"
+         "}\n",
+         3},
+        {"member classes of local and anonymous classes go with the member around them",
+         "class H {\n"
+         "    Object o = new Object() { class M { void m() { } } };\n"
+         "    void f() {\n"
+         "        Object p = new Object() { class L { public String toString() { return \"L\"; } }\n"
+         "                                  public String toString() { return new L() + \"\"; } };\n"
+         "        class K { class N { void n() { } } K() { } }\n"
+         "    }\n"
+         "    static { new Object() { class P { void q() { } } }; }\n"
+         "    class Q { Object r = new Object() { class S { void s() { } } }; void t() { } }\n"
+         "}\n",
+         3},
+        {"blocks nested in blocks",
+         "class G { void f() { {{{{{{{{ int q; }}}}}}}} switch (1) { case 1: { } default: } } }\n",
+         1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(expectSameTreesDeferred(c.text, c.what), c.deferred) << c.what;
+}
+
+// A deferred body costs the compile arena nothing until its unit is checked, and its trees are
+// given back once unloaded.
+TEST(ParserTest, DeferredBodiesKeepNoTreesUntilLoaded) {
+    FrontFixture::get();
+    std::string text = "class Big {\n";
+    for (int i = 0; i < 400; ++i)
+        text += "    int m" + std::to_string(i) + "(int a) { int b = a * " + std::to_string(i) +
+                "; if (b > 3) { b = b - a + 1; } else { b = -b; }\n"
+                "        for (int i = 0; i < b; i++) { a += i * (b - 1) / 2; g(a, b, i); }\n"
+                "        return b + m0(b) + a; }\n";
+    text += "}\n";
+    size_t eagerBytes, deferredBytes, loadedBytes;
+    {
+        ParseRegion region;
+        size_t before = CompileArena::bytesInUse();
+        ParseRun eager(text);
+        eager.unit();
+        eagerBytes = CompileArena::bytesInUse() - before;
+    }
+    ParseRegion region;
+    size_t before = CompileArena::bytesInUse();
+    DeferredBodies deferred;
+    {
+        ParseRecorder recorder;
+        IErrorReporter* previous = Diagnostics::reporter();
+        Diagnostics::setReporter(&recorder);
+        SourceScanner scanner(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                              std::nullopt);
+        TreeBuildingActions actions;
+        SourceParser parser(&scanner, &actions);
+        parser.deferred = &deferred;
+        parser.parseCompilationUnit();
+        deferred.keepText(scanner.text());
+        Diagnostics::setReporter(previous);
+        EXPECT_EQ(describe(recorder.reports), "none");
+    }
+    deferredBytes = CompileArena::bytesInUse() - before;
+    ASSERT_EQ(deferred.size(), 400u);
+    EXPECT_LT(deferredBytes * 2, eagerBytes) << deferredBytes << " " << eagerBytes;
+    deferred.load();
+    loadedBytes = CompileArena::bytesInUse() - before;
+    EXPECT_GT(loadedBytes * 2, eagerBytes) << loadedBytes << " " << eagerBytes;
+    deferred.unload();
+    EXPECT_EQ(CompileArena::bytesInUse() - before, deferredBytes);
+}

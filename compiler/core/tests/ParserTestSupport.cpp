@@ -46,11 +46,14 @@ IErrorReporter* install(IErrorReporter* reporter) {
 
 }  // namespace
 
-ParseRun::ParseRun(const std::string& text)
+ParseRun::ParseRun(const std::string& text, bool deferBodies)
     : previous_(install(&recorder_)),
       text_(text),
+      deferred_(deferBodies ? std::make_unique<DeferredBodies>() : nullptr),
       scanner_(reinterpret_cast<const uint8_t*>(text_.data()), text_.size(), std::nullopt),
-      parser_(&scanner_, &actions_) {}
+      parser_(&scanner_, &actions_) {
+    parser_.deferred = deferred_.get();
+}
 
 ParseRun::~ParseRun() {
     Diagnostics::setReporter(previous_);
@@ -58,6 +61,10 @@ ParseRun::~ParseRun() {
 
 std::string ParseRun::unit() {
     ObjectBuffer* defs = parser_.parseCompilationUnit();
+    if (deferred_) {
+        deferred_->keepText(scanner_.text());
+        deferred_->load();
+    }
     std::string out;
     for (TreeNode* t : TreeBuildingActions::takeTrees(defs)) out += dumpTree(t) + "\n";
     return out;

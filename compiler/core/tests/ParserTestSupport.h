@@ -1,10 +1,12 @@
 // ParserTestSupport: parse text with kavo's parser while recording every diagnostic.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CompilerMessage.h"
+#include "DeferredBodies.h"
 #include "Diagnostics.h"
 #include "IErrorReporter.h"
 #include "ObjectBuffer.h"
@@ -40,11 +42,15 @@ class ParseRecorder : public IErrorReporter {
 // One parse of a text, with the reporter installed for its duration.
 class ParseRun {
   public:
-    explicit ParseRun(const std::string& text);
+    // With `deferBodies` the parser defers the bodies it may (see SourceParser::deferred).
+    explicit ParseRun(const std::string& text, bool deferBodies = false);
     ~ParseRun();
 
-    // The whole text as a compilation unit: its top-level trees dumped, one per line.
+    // The whole text as a compilation unit: its top-level trees dumped, one per line. With
+    // deferred bodies they are read again first, so the dump shows the trees checking sees.
     std::string unit();
+    // The bodies deferred (none unless made with `deferBodies`).
+    DeferredBodies* deferred() { return deferred_.get(); }
     // The text as one expression; "<rest>" is appended when tokens are left over.
     std::string expression();
 
@@ -54,6 +60,7 @@ class ParseRun {
     ParseRecorder recorder_;
     IErrorReporter* previous_;
     std::string text_;
+    std::unique_ptr<DeferredBodies> deferred_;
     SourceScanner scanner_;
     TreeBuildingActions actions_;
     SourceParser parser_;
