@@ -267,6 +267,13 @@ void MethodDeclNode::attrBody(Type* expected) {
 
 // ---- overriding ----
 
+bool MethodDeclNode::hasAccessRank(int flags) {
+    const int access = flags & 7;
+    return access == 0 || access == SymbolFlags::kPublic || access == SymbolFlags::kProtected ||
+           access == SymbolFlags::kPrivate ||
+           access == (SymbolFlags::kPrivate | SymbolFlags::kProtected);
+}
+
 int MethodDeclNode::accessRank(int flags) {
     switch (flags & 7) {
         case SymbolFlags::kPublic:
@@ -300,7 +307,10 @@ void MethodDeclNode::checkOverride(int position, Symbol* m, Symbol* o) {
                            m->ownerSuffix(), o, o->ownerSuffix());
         return;
     }
-    if (accessRank(m->flags) > accessRank(o->flags)) {
+    // An illegal combination of access modifiers was reported where the method was declared
+    // (or came from a broken class file): it has no rank to compare.
+    if (hasAccessRank(m->flags) && hasAccessRank(o->flags) &&
+        accessRank(m->flags) > accessRank(o->flags)) {
         Diagnostics::error(position, implement ? MessageCatalog::m459 : MessageCatalog::m458, m,
                            m->ownerSuffix(), o, o->ownerSuffix(), accessWord(o->flags));
         return;

@@ -58,6 +58,8 @@ class MethodDeclNode : public DeclNode {
     void checkOverrides(ClassSymbol* c);
     // Public 0, protected 1, package 2, private protected 3, private 4.
     static int accessRank(int flags);
+    // Whether the access bits are one of the five ranked ones (not an illegal combination).
+    static bool hasAccessRank(int flags);
 
   private:
     std::vector<VariableSymbol*> blankFinals;  // numbered while the body is generated
