@@ -1,6 +1,7 @@
 // CompileArena: chunked bump allocation with a destructor registry, released back to a mark.
 #include "CompileArena.h"
 
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -38,19 +39,59 @@ struct Object {
     void (*destroy)(void*);
 };
 
+// The objects to destroy, in the order made, in chunks that never move: a large compile
+// registers a million objects, and one doubling array would copy them all, holding both arrays at
+// once, at each step. Chunks start small (a zone may hold a few objects) and double up to 64K.
+class Registry {
+  public:
+    std::size_t size() const { return count_; }
+    void push(const Object& o) {
+        if (chunks_.empty() || chunks_.back().size() == chunks_.back().capacity()) {
+            std::size_t n = chunks_.empty() ? 64 : chunks_.back().capacity() * 2;
+            chunks_.emplace_back();
+            chunks_.back().reserve(n < 65536 ? n : 65536);
+        }
+        chunks_.back().push_back(o);
+        ++count_;
+    }
+    Object pop() {
+        Object o = chunks_.back().back();
+        chunks_.back().pop_back();
+        if (chunks_.back().empty()) chunks_.pop_back();
+        --count_;
+        return o;
+    }
+    // The newest entry for p gets no destructor call; false when p has none.
+    bool forget(void* p) {
+        for (auto chunk = chunks_.rbegin(); chunk != chunks_.rend(); ++chunk) {
+            for (auto it = chunk->rbegin(); it != chunk->rend(); ++it) {
+                if (it->p == p) {
+                    it->destroy = nullptr;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+  private:
+    std::vector<std::vector<Object>> chunks_;
+    std::size_t count_ = 0;
+};
+
 // Bump-allocated memory with the objects to destroy in it: the regions' own memory, and each
 // zone's.
 struct Pool {
     std::vector<Block> blocks;
     std::size_t used = 0;  // bytes used in the last block
     std::size_t bytes = 0;
-    std::vector<Object> objects;
+    Registry objects;
 };
 
 struct ArenaState {
     Pool main;
     std::vector<void**> slots;
-    std::vector<Pool> zones;
+    std::deque<Pool> zones;  // a zone stays where it is while more are made
     int activeZone = -1;  // the zone taking allocations; -1: the regions' own memory
     std::size_t zoneBytes = 0;
     int depth = 0;  // open regions
@@ -96,7 +137,7 @@ void* allocateIn(Pool& pool, std::size_t size, void (*destroy)(void*)) {
     }
     void* p = pool.blocks.back().base + pool.used;
     pool.used += size;
-    if (destroy) pool.objects.push_back(Object{p, destroy});
+    if (destroy) pool.objects.push(Object{p, destroy});
     return p;
 }
 
@@ -104,8 +145,7 @@ void* allocateIn(Pool& pool, std::size_t size, void (*destroy)(void*)) {
 // the first `blocks`, the last kept one used up to `used`.
 void releaseTo(Pool& pool, std::size_t objects, std::size_t blocks, std::size_t used) {
     while (pool.objects.size() > objects) {
-        Object o = pool.objects.back();
-        pool.objects.pop_back();
+        Object o = pool.objects.pop();
         if (o.destroy) o.destroy(o.p);
     }
     while (pool.blocks.size() > blocks) {
@@ -117,13 +157,7 @@ void releaseTo(Pool& pool, std::size_t objects, std::size_t blocks, std::size_t 
 }
 
 bool forgetIn(Pool& pool, void* p) {
-    for (auto it = pool.objects.rbegin(); it != pool.objects.rend(); ++it) {
-        if (it->p == p) {
-            it->destroy = nullptr;
-            return true;
-        }
-    }
-    return false;
+    return pool.objects.forget(p);
 }
 
 bool inBlocks(const Pool& pool, const char* c, std::size_t firstBlock, std::size_t firstUsed) {
