@@ -13,7 +13,10 @@ class ClassSymbol : public Symbol {
   public:
     // A class symbol outlives every declaration of its class: the class table and every type
     // that names it keep it. Copies handed to a host belong to the compile that made them.
-    static void* operator new(std::size_t size) { return RunArena::allocate(size); }
+    static void* operator new(std::size_t size) {
+        static_assert(alignof(ClassSymbol) <= RunArena::kAlignment);
+        return RunArena::allocate(size);
+    }
     static void* operator new(std::size_t size, DeclarationLifetime) {
         return DeclarationArena::allocate(size);
     }

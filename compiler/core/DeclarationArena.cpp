@@ -24,7 +24,8 @@ bool DeclarationArena::keepAll = false;
 
 namespace {
 
-constexpr std::size_t kAlign = 16;
+// The same alignment as the run arena, which stands in for a declaration arena outside one.
+constexpr std::size_t kAlign = RunArena::kAlignment;
 #ifdef KAVO_DECL_ARENA_ASAN
 // One block per object: an object given back goes to the sanitizer's allocator, which reports
 // any later use of it.

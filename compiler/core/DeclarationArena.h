@@ -61,6 +61,7 @@ class DeclarationArena {
     // A new T in the current arena (destroyed when the arena is given back), or in the run arena.
     template <class T, class... Args>
     static T* make(Args&&... args) {
+        static_assert(alignof(T) <= RunArena::kAlignment);
         DeclarationArena* a = current();
         void* p = a ? a->take(sizeof(T)) : RunArena::allocate(sizeof(T));
         T* object = ::new (p) T(std::forward<Args>(args)...);

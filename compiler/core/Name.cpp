@@ -1,6 +1,7 @@
-// Name: interning into the shared byte pool through a 16384-chain hash table.
+// Name: interning into the shared byte pool through a chained hash table that grows.
 #include "Name.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -11,13 +12,34 @@ namespace kavo {
 
 namespace {
 
+// Names are made in blocks of this many, never freed (names are immortal).
+constexpr size_t kNamesPerBlock = 1024;
+
 struct NamePool {
     std::vector<uint8_t> bytes;
     size_t fill = 0;
+    // Chains by the high bits of a mixed hash (the low bits of the byte hash repeat for names
+    // that differ in their first characters only).
     std::vector<Name*> buckets;
-    std::vector<std::unique_ptr<Name>> owned;
+    int shift = 0;
+    size_t count = 0;
+    struct Block {
+        alignas(Name) unsigned char storage[kNamesPerBlock][sizeof(Name)];
+    };
+    std::vector<std::unique_ptr<Block>> blocks;
+    size_t usedInBlock = kNamesPerBlock;
     Name* dotJava = nullptr;
 };
+
+size_t bucketOf(uint32_t hash, int shift) {
+    return static_cast<size_t>((hash * 0x9E3779B1u) >> shift);
+}
+
+int shiftFor(size_t buckets) {
+    int bits = 0;
+    while ((size_t{1} << bits) < buckets) ++bits;
+    return 32 - bits;
+}
 
 NamePool* pool = nullptr;
 
@@ -33,6 +55,7 @@ void Name::initStatics() {
     pool = new NamePool;
     pool->bytes.resize(kInitialPoolSize);
     pool->buckets.assign(kBuckets, nullptr);
+    pool->shift = shiftFor(kBuckets);
     pool->dotJava = internByteArray(std::string_view(".java"));
 }
 
@@ -44,6 +67,12 @@ size_t Name::poolFill() {
 }
 size_t Name::poolSize() {
     return thePool().bytes.size();
+}
+size_t Name::nameCount() {
+    return thePool().count;
+}
+size_t Name::bucketCount() {
+    return thePool().buckets.size();
 }
 
 int32_t Name::hashBytes(const uint8_t* bytes, size_t offset, size_t length) {
@@ -58,8 +87,9 @@ int32_t Name::hashBytes(const uint8_t* bytes, size_t offset, size_t length) {
 Name* Name::internBytes(const uint8_t* bytes, size_t offset, size_t length) {
     NamePool& p = thePool();
     const uint8_t* src = bytes + offset;
-    int32_t bucket = hashBytes(bytes, offset, length) & (kBuckets - 1);
-    for (Name* n = p.buckets[static_cast<size_t>(bucket)]; n != nullptr; n = n->next_) {
+    const auto hash = static_cast<uint32_t>(hashBytes(bytes, offset, length));
+    Name** chain = &p.buckets[bucketOf(hash, p.shift)];
+    for (Name* n = *chain; n != nullptr; n = n->next_) {
         if (static_cast<size_t>(n->length_) == length &&
             (length == 0 || std::memcmp(p.bytes.data() + n->offset_, src, length) == 0)) {
             return n;
@@ -67,19 +97,42 @@ Name* Name::internBytes(const uint8_t* bytes, size_t offset, size_t length) {
     }
     if (p.fill + length + 1 > static_cast<size_t>(INT32_MAX))
         throw std::length_error("name pool full");
-    // Copy first: the source may point into the pool itself (substring, join).
-    std::vector<uint8_t> copy(src, src + length);
     size_t size = p.bytes.size();
-    while (p.fill + length > size) size *= 2;
-    if (size != p.bytes.size()) p.bytes.resize(size);
-    auto* name = new Name(static_cast<int32_t>(p.fill), static_cast<int32_t>(length));
-    p.owned.emplace_back(name);
-    name->next_ = p.buckets[static_cast<size_t>(bucket)];
-    p.buckets[static_cast<size_t>(bucket)] = name;
-    if (length > 0) std::memcpy(p.bytes.data() + p.fill, copy.data(), length);
+    while (p.fill + length + 1 > size) size *= 2;
+    if (size != p.bytes.size()) {
+        // The source may lie in the pool itself (substring, join): find it again after the move.
+        const auto at = reinterpret_cast<uintptr_t>(src);
+        const auto base = reinterpret_cast<uintptr_t>(p.bytes.data());
+        const bool inPool = at >= base && at < base + p.bytes.size();
+        p.bytes.resize(size);
+        if (inPool) src = p.bytes.data() + (at - base);
+    }
+    if (p.usedInBlock == kNamesPerBlock) {
+        p.blocks.push_back(std::make_unique<NamePool::Block>());
+        p.usedInBlock = 0;
+    }
+    auto* name = new (p.blocks.back()->storage[p.usedInBlock++])
+        Name(static_cast<int32_t>(p.fill), static_cast<int32_t>(length));
+    name->next_ = *chain;
+    *chain = name;
+    if (length > 0) std::memmove(p.bytes.data() + p.fill, src, length);
     // An empty name still takes one byte, so every name has its own offset.
     p.fill += length == 0 ? 1 : length;
-    if (p.fill > p.bytes.size()) p.bytes.resize(p.bytes.size() * 2);
+    if (++p.count > p.buckets.size()) {
+        // Rehash into twice the chains; the order within a chain does not matter.
+        std::vector<Name*> old(p.buckets.size() * 2, nullptr);
+        old.swap(p.buckets);
+        p.shift = shiftFor(p.buckets.size());
+        for (Name* n : old) {
+            while (n != nullptr) {
+                Name* next = n->next_;
+                Name*& head = p.buckets[bucketOf(static_cast<uint32_t>(n->hash()), p.shift)];
+                n->next_ = head;
+                head = n;
+                n = next;
+            }
+        }
+    }
     return name;
 }
 
@@ -101,12 +154,23 @@ Name* Name::internSource(const uint8_t* bytes, size_t offset, size_t length) {
 
 Name* Name::joinAll(std::span<Name* const> names) {
     NamePool& p = thePool();
-    std::vector<uint8_t> all;
-    for (const Name* n : names) {
-        all.insert(all.end(), p.bytes.begin() + n->offset_,
-                   p.bytes.begin() + n->offset_ + n->length_);
+    size_t total = 0;
+    for (const Name* n : names) total += static_cast<size_t>(n->length_);
+    // Qualified names are short: join them on the stack, longer ones in a vector.
+    uint8_t local[256];
+    std::vector<uint8_t> large;
+    uint8_t* all = local;
+    if (total > sizeof local) {
+        large.resize(total);
+        all = large.data();
     }
-    return internBytes(all.data(), 0, all.size());
+    size_t at = 0;
+    for (const Name* n : names) {
+        if (n->length_ > 0)
+            std::memcpy(all + at, p.bytes.data() + n->offset_, static_cast<size_t>(n->length_));
+        at += static_cast<size_t>(n->length_);
+    }
+    return internBytes(all, 0, total);
 }
 
 int32_t Name::hash() const {

@@ -16,6 +16,8 @@ namespace kavo {
 // Names are immortal; the pool only grows.
 class Name : public SlotObject, public IName {
   public:
+    // The table starts with this many chains and doubles whenever it holds more names than
+    // chains, so that a lookup stays about one comparison however many names a compile makes.
     static constexpr int32_t kBuckets = 16384;
     static constexpr size_t kInitialPoolSize = 65536;
 
@@ -38,6 +40,9 @@ class Name : public SlotObject, public IName {
     // Bytes in use in the pool (the fill) and its current capacity.
     static size_t poolFill();
     static size_t poolSize();
+    // Names interned so far and the number of chains of the table holding them.
+    static size_t nameCount();
+    static size_t bucketCount();
 
     int32_t offset() const { return offset_; }
     int32_t length() const { return length_; }

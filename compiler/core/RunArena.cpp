@@ -9,7 +9,7 @@ namespace kavo {
 namespace {
 
 constexpr std::size_t kChunkSize = 256 * 1024;
-constexpr std::size_t kAlign = 16;
+constexpr std::size_t kAlign = RunArena::kAlignment;
 
 struct ArenaState {
     std::vector<char*> chunks;  // keeps every chunk reachable until exit

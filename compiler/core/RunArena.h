@@ -10,6 +10,10 @@ namespace kavo {
 // the memory stays reachable from the arena until the process ends.
 class RunArena {
   public:
+    // The alignment of every object handed out: the compiler's objects hold pointers and 64-bit
+    // values at most (a 104-byte symbol takes 104 bytes, not 112).
+    static constexpr std::size_t kAlignment = 8;
+
     static void* allocate(std::size_t size);
     // Bytes of the chunks taken so far (for tests and benchmarks).
     static std::size_t bytesInUse();

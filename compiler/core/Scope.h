@@ -20,7 +20,10 @@ class Symbol;
 // includers' chains are linked again to its new bucket heads.
 struct ScopeTable {
     // In the current declaration arena; its bucket arrays go where the table is.
-    static void* operator new(std::size_t size) { return DeclarationArena::allocate(size); }
+    static void* operator new(std::size_t size) {
+        static_assert(alignof(ScopeTable) <= RunArena::kAlignment);
+        return DeclarationArena::allocate(size);
+    }
     static void operator delete(void*) {}
     static void* operator new(std::size_t size, CompileLifetime) {
         return CompileArena::allocate(size, nullptr);
@@ -43,7 +46,10 @@ struct ScopeTable {
 
 class Scope {
   public:
-    static void* operator new(std::size_t size) { return DeclarationArena::allocate(size); }
+    static void* operator new(std::size_t size) {
+        static_assert(alignof(Scope) <= RunArena::kAlignment);
+        return DeclarationArena::allocate(size);
+    }
     static void operator delete(void*) {}
     static void* operator new(std::size_t size, CompileLifetime) {
         return CompileArena::allocate(size, nullptr);

@@ -50,7 +50,10 @@ class Symbol : public SlotObject, public ISymbolView {
   public:
     // Symbols belong to the declaration that makes them (DeclarationArena); class symbols and
     // operators are run-long.
-    static void* operator new(std::size_t size) { return DeclarationArena::allocate(size); }
+    static void* operator new(std::size_t size) {
+        static_assert(alignof(Symbol) <= RunArena::kAlignment);
+        return DeclarationArena::allocate(size);
+    }
     static void operator delete(void*) {}
     static void* operator new(std::size_t size, CompileLifetime) {
         return CompileArena::allocate(size, &CompileArena::destroy<Symbol>);

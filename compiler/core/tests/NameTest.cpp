@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Name.h"
 
@@ -81,6 +83,38 @@ TEST(Name, PoolGrowthKeepsOffsetsAndBytes) {
     EXPECT_EQ(Name::intern(u"growth.first"), first);
     EXPECT_EQ(bytesOf(made.front()), "growth-name-0" + std::string(40, 'x'));
     EXPECT_EQ(Name::internByteArray("growth-name-7" + std::string(40, 'x')), made[7]);
+}
+
+// The table doubles its chains as names come; every name made before a growth is found again as
+// the same object afterwards, and a name made from bytes of the pool itself (substring) while the
+// pool moves keeps its bytes.
+TEST(Name, TableGrowthKeepsIdentity) {
+    const size_t buckets = Name::bucketCount();
+    std::vector<std::pair<std::string, Name*>> made;
+    for (int i = 0; Name::nameCount() <= 2 * buckets; ++i) {
+        // Names alike in all but a few characters, as generated package and class names are.
+        std::string text = "p" + std::to_string(i % 9973) + ".q" + std::to_string(i) + ".C";
+        made.emplace_back(text, Name::internByteArray(text));
+    }
+    EXPECT_GE(Name::bucketCount(), 2 * buckets);
+    EXPECT_LE(Name::nameCount(), Name::bucketCount());
+    for (const auto& [text, name] : made) {
+        ASSERT_EQ(Name::internByteArray(text), name) << text;
+        ASSERT_EQ(bytesOf(name), text);
+    }
+    Name* whole = Name::internByteArray(std::string(3000, 'z') + "tail");
+    const std::string wholeText = bytesOf(whole);
+    for (int i = 1; i <= 3; ++i) {
+        // Fill the pool to 20 bytes short of its end: the substring's bytes cannot fit.
+        if (Name::poolSize() - Name::poolFill() < 40)
+            Name::internByteArray(std::string(Name::poolSize() - Name::poolFill(), 'y' + i));
+        const size_t before = Name::poolSize();
+        Name::internByteArray(std::string(before - Name::poolFill() - 20, 'a' + i));
+        ASSERT_EQ(Name::poolSize(), before);
+        Name* part = whole->substring(i, whole->length() - i);
+        EXPECT_GT(Name::poolSize(), before);
+        EXPECT_EQ(bytesOf(part), wholeText.substr(i, wholeText.size() - 2 * i));
+    }
 }
 
 TEST(Name, ByteOperations) {
