@@ -251,6 +251,21 @@ bool superclassChainReaches(ClassSymbol* c) {
     return false;
 }
 
+// Whether c is the interface i or one of i's supertypes.
+bool supertypesReach(ClassSymbol* i, ClassSymbol* c) {
+    std::unordered_set<ClassSymbol*> seen;
+    std::vector<ClassSymbol*> open{i};
+    while (!open.empty()) {
+        ClassSymbol* s = open.back();
+        open.pop_back();
+        if (s == c) return true;
+        if (!s || !seen.insert(s).second) continue;
+        open.push_back(s->superclass);
+        open.insert(open.end(), s->interfaces.begin(), s->interfaces.end());
+    }
+    return false;
+}
+
 }  // namespace
 
 void ClassDeclNode::complete(CheckContext* outerEnv) {
@@ -290,6 +305,12 @@ void ClassDeclNode::complete(CheckContext* outerEnv) {
             Symbol* s = attrSupertype(outerEnv, t, 2);
             auto* i = dynamic_cast<ClassSymbol*>(s);
             if (!i) continue;
+            if (!supertypesSet && supertypesReach(i, c)) {
+                // As for the superclass: a duplicate declaration completed the symbol first, so
+                // the cycle through this interface is closed, reported and broken here.
+                Diagnostics::error(t->position, MessageCatalog::m362, c);
+                continue;
+            }
             for (ClassSymbol* earlier : interfaces) {
                 if (earlier == i && i->type && i->type->tag == TypeTags::kClass) {
                     Diagnostics::error(t->position, MessageCatalog::m472, i);
