@@ -251,7 +251,8 @@ bool superclassChainReaches(ClassSymbol* c) {
     return false;
 }
 
-// Whether c is the interface i or one of i's supertypes.
+// Whether c is i or one of i's supertypes (an interface's are its superinterfaces: the
+// Object it is given as superclass is not one).
 bool supertypesReach(ClassSymbol* i, ClassSymbol* c) {
     std::unordered_set<ClassSymbol*> seen;
     std::vector<ClassSymbol*> open{i};
@@ -260,7 +261,7 @@ bool supertypesReach(ClassSymbol* i, ClassSymbol* c) {
         open.pop_back();
         if (s == c) return true;
         if (!s || !seen.insert(s).second) continue;
-        open.push_back(s->superclass);
+        if (!(s->flags & SymbolFlags::kInterface)) open.push_back(s->superclass);
         open.insert(open.end(), s->interfaces.begin(), s->interfaces.end());
     }
     return false;
