@@ -55,6 +55,18 @@ class RepeatedCompileTest : public test::ServiceFixture {
         : ServiceFixture(std::string("repeated-compile-") +
                          ::testing::UnitTest::GetInstance()->current_test_info()->name()) {}
 
+    // Puts the evaluator's support classes first on the class path; false when they were not
+    // built.
+    bool putEvaluatorSupportOnClassPath() {
+        const std::string support = KAVO_EVALSUPPORT_DIR;
+        if (support.empty() || !std::filesystem::exists(support + "/tessaly/compiler/loader"))
+            return false;
+        std::vector<StoreRef> path = driver.getClassPath();
+        path.insert(path.begin(), StoreView::make(FileEntry::make(support)));
+        driver.setClassPath(path);
+        return true;
+    }
+
     Outcome compile(const std::vector<StoreRef>& sources) {
         MarkingReporter reporter;
         Outcome o;
@@ -296,12 +308,7 @@ const char* const kLongRunProgram =
 // One service compiles the same sources and evaluates the same expression hundreds of times: the
 // last round gives byte for byte the class files, diagnostics and expression class of the first.
 TEST_F(RepeatedCompileTest, TheFiveHundredthRoundGivesWhatTheFirstGave) {
-    const std::string support = KAVO_EVALSUPPORT_DIR;
-    if (support.empty() || !std::filesystem::exists(support + "/tessaly/compiler/loader"))
-        GTEST_SKIP() << "no evaluator support classes";
-    std::vector<StoreRef> path = driver.getClassPath();
-    path.insert(path.begin(), StoreView::make(FileEntry::make(support)));
-    driver.setClassPath(path);
+    if (!putEvaluatorSupportOnClassPath()) GTEST_SKIP() << "no evaluator support classes";
     StoreRef program = source("Program.java", kLongRunProgram);
     StoreRef broken = source("Broken.java",
                              "import java.util.*;\n"
@@ -369,12 +376,7 @@ std::ostream& operator<<(std::ostream& out, const HeldMemory& m) {
 // evaluation: after 2N rounds the service holds exactly what it held after N, since each round
 // gives back the declarations of the rounds before it and keeps nothing in the run arena.
 TEST_F(RepeatedCompileTest, DeclarationsOfEarlierRoundsAreGivenBack) {
-    const std::string support = KAVO_EVALSUPPORT_DIR;
-    if (support.empty() || !std::filesystem::exists(support + "/tessaly/compiler/loader"))
-        GTEST_SKIP() << "no evaluator support classes";
-    std::vector<StoreRef> path = driver.getClassPath();
-    path.insert(path.begin(), StoreView::make(FileEntry::make(support)));
-    driver.setClassPath(path);
+    if (!putEvaluatorSupportOnClassPath()) GTEST_SKIP() << "no evaluator support classes";
     source("Helper.java", "class Helper {\n    static int twice(int i) { return 2 * i; }\n}\n");
     StoreRef program = source("Program.java", kLongRunProgram);
     StoreRef user = source("User.java",
